@@ -42,9 +42,11 @@ std::string ExtractFileBaseName(std::string_view path);
 
 // ASCII-folding hash for case-insensitive hashed look-ups (FNV-1a over folded bytes).
 struct NoCaseHash {
+  using is_transparent = void;
   size_t operator()(std::string_view s) const noexcept;
 };
 struct NoCaseEqual {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsNoCase(a, b); }
 };
 

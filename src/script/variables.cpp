@@ -2,6 +2,8 @@
 
 #include "script/comma_text.h"
 
+#include <algorithm>
+
 namespace qm {
 
 TVariableManager& Variables() {
@@ -12,7 +14,7 @@ TVariableManager& Variables() {
 void TVariableManager::Put(std::string_view name, std::string_view value) {
   if (name.empty()) return;
   std::lock_guard<std::mutex> guard(lock_);
-  auto it = values_.find(std::string(name));
+  auto it = values_.find(name);
   if (it != values_.end())
     it->second.assign(value);  // the name keeps the case of its first assignment
   else
@@ -21,18 +23,18 @@ void TVariableManager::Put(std::string_view name, std::string_view value) {
 
 std::string TVariableManager::Get(std::string_view name) const {
   std::lock_guard<std::mutex> guard(lock_);
-  auto it = values_.find(std::string(name));
+  auto it = values_.find(name);
   return it == values_.end() ? std::string() : it->second;
 }
 
 bool TVariableManager::Exists(std::string_view name) const {
   std::lock_guard<std::mutex> guard(lock_);
-  return values_.count(std::string(name)) != 0;
+  return values_.count(name) != 0;
 }
 
 bool TVariableManager::Lookup(std::string_view name, std::string& value) const {
   std::lock_guard<std::mutex> guard(lock_);
-  auto it = values_.find(std::string(name));
+  auto it = values_.find(name);
   if (it == values_.end()) return false;
   value = it->second;
   return true;
@@ -76,66 +78,71 @@ void TVariableManager::Restore(std::string_view commaText) {
 
 // Expansion scans for "$", takes the text up to the next "$" as a name and, when a
 // variable bears it, replaces the reference by the value and scans the inserted value
-// again. Inserted regions are tracked as a stack of end offsets so that the nesting
-// depth of a reference is known: a value that (through other values) contains its
-// own reference stops at kMaxExpansionDepth instead of growing for ever.
-std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted) const {
+// again. Text before the scan position is final, so it moves to the output, and the
+// text still to scan is kept reversed: taking from its front and putting a value in
+// front of it are then appends and truncations at the back, and an expansion costs
+// time in proportion to what it produces.
+//
+// Inserted regions are tracked as a stack of "remaining length at which the region
+// ends", so the nesting depth of a reference is known: a value that (through other
+// values) contains its own reference stops at kMaxExpansionDepth instead of growing
+// for ever.
+std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted, int& substitutions) const {
   if (text.find('$') == std::string_view::npos) return std::string(text);
-  std::string result(text);
-  std::vector<size_t> regionEnds;  // innermost last
-  int substitutions = 0;
-  size_t p = 0;
+  std::string out;
+  std::string rest(text.rbegin(), text.rend());  // reversed: the next character is rest.back()
+  std::vector<size_t> regionEnds;                // innermost last
   std::string value;
+  auto moveToOut = [&](size_t keep) {  // moves all of rest above index keep to the output
+    out.append(rest.rbegin(), rest.rend() - static_cast<std::ptrdiff_t>(keep));
+    rest.resize(keep);
+  };
   for (;;) {
-    size_t a = result.find('$', p);
-    if (a == std::string::npos) break;
-    size_t b = result.find('$', a + 1);
+    size_t a = rest.rfind('$');
+    if (a == std::string::npos || a == 0) break;
+    moveToOut(a + 1);  // rest.back() is now the opening "$"
+    size_t b = rest.rfind('$', a - 1);
     if (b == std::string::npos) break;  // no closing "$": nothing more can expand
-    while (!regionEnds.empty() && regionEnds.back() <= a) regionEnds.pop_back();
-    std::string_view name(result.data() + a + 1, b - a - 1);
-    bool tooDeep = static_cast<int>(regionEnds.size()) >= kMaxExpansionDepth ||
-                   substitutions >= kMaxSubstitutions;
-    if (tooDeep || name.empty() || !Lookup(name, value)) {
-      p = b;
+    while (!regionEnds.empty() && regionEnds.back() >= a + 1) regionEnds.pop_back();
+    std::string name(rest.rbegin() + 1, rest.rend() - static_cast<std::ptrdiff_t>(b) - 1);
+    bool allowed = static_cast<int>(regionEnds.size()) < kMaxExpansionDepth &&
+                   substitutions < kMaxSubstitutions;
+    if (!allowed || name.empty() || !Lookup(name, value) ||
+        out.size() + b + value.size() > kMaxExpandedLength) {
+      moveToOut(b + 1);  // the closing "$" may open the next reference
       continue;
     }
-    std::string inserted;
+    rest.resize(b);  // drop the reference
+    ++substitutions;
     if (quoted) {
       // The value is expanded on its own and then quoted as a whole, and the scan goes
       // on after it: rescanning inside the quotes would let a nested reference insert
       // a second quoted text into the first and so end the string early.
-      value = ExpandImpl(value, false);
-      inserted.reserve(value.size() + 2);
-      inserted.push_back('"');
-      for (char c : value) {
-        if (c == '"') inserted.push_back('"');
-        inserted.push_back(c);
+      out.push_back('"');
+      for (char c : ExpandImpl(value, false, substitutions)) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
       }
-      inserted.push_back('"');
-    } else {
-      inserted = std::move(value);
-    }
-    size_t oldLength = b - a + 1;
-    if (result.size() - oldLength + inserted.size() > kMaxExpandedLength) {
-      p = b;
+      out.push_back('"');
       continue;
     }
-    result.replace(a, oldLength, inserted);
-    size_t newEnd = a + inserted.size();
-    for (size_t& end : regionEnds) end = end > b ? end - oldLength + inserted.size() : newEnd;
-    ++substitutions;
-    if (quoted) {
-      p = newEnd;
-      continue;
-    }
-    regionEnds.push_back(newEnd);
-    p = a;
+    for (size_t& end : regionEnds) end = std::min(end, b);
+    regionEnds.push_back(b);
+    rest.append(value.rbegin(), value.rend());
   }
-  return result;
+  moveToOut(0);
+  return out;
 }
 
-std::string TVariableManager::Expand(std::string_view text) const { return ExpandImpl(text, false); }
-std::string TVariableManager::ExpandQuoted(std::string_view text) const { return ExpandImpl(text, true); }
+std::string TVariableManager::Expand(std::string_view text) const {
+  int substitutions = 0;
+  return ExpandImpl(text, false, substitutions);
+}
+
+std::string TVariableManager::ExpandQuoted(std::string_view text) const {
+  int substitutions = 0;  // one budget for the text and the values quoted into it
+  return ExpandImpl(text, true, substitutions);
+}
 
 std::string TVariableManager::ExpandPath(std::string_view text) const {
   std::string expanded = Expand(text);

@@ -71,11 +71,11 @@ class TVariableManager {
   // Bounds of expansion: a value that refers back to itself is expanded at most this
   // many levels deep, and one expansion performs at most this many substitutions.
   static constexpr int kMaxExpansionDepth = 32;
-  static constexpr int kMaxSubstitutions = 20000;
-  static constexpr size_t kMaxExpandedLength = 16u << 20;
+  static constexpr int kMaxSubstitutions = 4096;
+  static constexpr size_t kMaxExpandedLength = 8u << 20;
 
  private:
-  std::string ExpandImpl(std::string_view text, bool quoted) const;
+  std::string ExpandImpl(std::string_view text, bool quoted, int& substitutions) const;
   bool Lookup(std::string_view name, std::string& value) const;
   bool IsProtected(std::string_view upperName, std::string_view sourceTag) const;
 
