@@ -130,6 +130,9 @@ TEST(Build, FailureLeavesTheOutputUntouched) {
       {"splash image missing", [](Project& p, BuildOptions&) { fs::remove(p / "proj" / "art" / "splash.bmp"); }},
       {"stub with a script already appended",
        [](Project& p, BuildOptions&) { WriteFile(p / "stub.exe", FakeStub() + "Comment\r\n$\r\n"); }},
+      // Found only while the archive is written, after the program has been.
+      {"support entry that is neither file nor folder",
+       [](Project& p, BuildOptions&) { fs::create_symlink("nowhere", p / "proj" / "support" / "zz-dangling"); }},
       {"stub that is no program", [](Project& p, BuildOptions&) { WriteFile(p / "stub.exe", "hello"); }},
       {"stub missing", [](Project& p, BuildOptions&) { fs::remove(p / "stub.exe"); }},
       {"archive library missing", [](Project& p, BuildOptions&) { fs::remove(p / "zyr.lib"); }},
