@@ -98,7 +98,8 @@ std::optional<T> ParseDecimal(std::string_view s) {
     if (value > (limit - digit) / 10) return std::nullopt;
     value = value * 10 + digit;
   }
-  return negative ? static_cast<T>(-static_cast<T>(value - 1) - 1) : static_cast<T>(value);
+  // value fits: for a negative number the unsigned negation wraps to its two's complement.
+  return static_cast<T>(negative ? U(0) - value : value);
 }
 
 std::optional<bool> ParseYesNo(std::string_view s) {
