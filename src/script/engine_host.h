@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -36,6 +37,40 @@ class EngineHost {
   virtual bool IsFixedDrive(const std::string& path) { (void)path; return true; }
   virtual bool FolderExists(const std::string& path);
   virtual bool FileExists(const std::string& path);
+  // Creates an empty file (false on failure) / deletes a file (failures ignored).
+  virtual bool CreateEmptyFile(const std::string& path);
+  virtual void DeleteFile(const std::string& path);
+  // Creates a folder with its missing parents; the folders it created, outermost
+  // first, are appended to created. False when the folder does not exist afterwards.
+  virtual bool ForceFolder(const std::string& path, std::vector<std::string>& created);
+  virtual void RemoveFolder(const std::string& path);
+  // Deletes a folder's whole tree and the folder; never follows a link out of it.
+  virtual void DeleteTree(const std::string& path);
+
+  // Registry, through the 32-bit view unless view64 is set. Failures read as empty.
+  enum class Hive { LocalMachine, CurrentUser, ClassesRoot };
+  virtual std::string ReadRegistryString(Hive hive, const std::string& key, const std::string& value,
+                                         bool view64 = false) {
+    (void)hive, (void)key, (void)value, (void)view64;
+    return {};
+  }
+  virtual void DeleteRegistryValue(Hive hive, const std::string& key, const std::string& value) {
+    (void)hive, (void)key, (void)value;
+  }
+
+  // Windows Installer, bound at run time: the product's state (5 = installed; -1
+  // unknown or no installer) and a product property such as "PackageCode".
+  virtual int MsiProductState(const std::string& productCode) { (void)productCode; return -1; }
+  virtual std::string MsiProductInfo(const std::string& productCode, const std::string& property) {
+    (void)productCode, (void)property;
+    return {};
+  }
+
+  // Marks this run as the running instance of a product. Returns false when another
+  // live run holds the mark; a mark left behind by a run that ended without removing
+  // it does not count. The mark lasts until ReleaseInstance or the process ends.
+  virtual bool AcquireInstance(const std::string& markerPath);
+  virtual void ReleaseInstance(const std::string& markerPath);
 };
 
 }  // namespace qm
