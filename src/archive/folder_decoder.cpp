@@ -1,0 +1,172 @@
+#include "archive/folder_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "archive/archive_error.h"
+#include "archive/bcj2_stream.h"
+#include "archive/deflate_stream.h"
+#include "archive/filters.h"
+#include "archive/lzma_stream.h"
+
+namespace qm::archive {
+
+ReaderLimits ReaderLimits::ForThisProcess() {
+  ReaderLimits limits;
+  if (sizeof(void*) == 4) {
+    // A 32-bit process has 2 GiB of address space, fragmented by DLLs and the
+    // caller's own memory: a 1 GiB window is the most worth trying.
+    limits.maxWindow = uint64_t{1} << 30;
+    limits.maxHeaderSize = uint64_t{256} << 20;
+  } else {
+    limits.maxWindow = uint64_t{4} << 30;
+    limits.maxHeaderSize = uint64_t{1} << 30;
+  }
+  limits.maxKeyCyclesPower = 24;
+  return limits;
+}
+
+std::string MethodName(uint64_t method) {
+  struct Known {
+    uint64_t id;
+    const char* name;
+  };
+  static const Known kKnown[] = {
+      {method::kCopy, "Copy"},      {method::kDelta, "Delta"},       {method::kArm64, "ARM64"},
+      {method::kLzma2, "LZMA2"},    {method::kLzma, "LZMA"},         {method::kBcjX86, "BCJ"},
+      {method::kBcj2, "BCJ2"},      {method::kDeflate, "Deflate"},   {method::kAes, "7zAES"},
+      {0x0B, "RISCV"},              {0x020302, "Swap2"},             {0x020304, "Swap4"},
+      {0x03030205, "PPC"},          {0x03030401, "IA64"},            {0x03030501, "ARM"},
+      {0x03030701, "ARMT"},         {0x03030805, "SPARC"},           {0x030401, "PPMD"},
+      {0x040109, "Deflate64"},      {0x040202, "BZip2"},             {0x04F71101, "Zstandard"},
+  };
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(method));
+  for (const Known& k : kKnown) {
+    if (k.id == method) return std::string(k.name) + " (" + hex + ")";
+  }
+  return std::string("method ") + hex;
+}
+
+FolderDecoder::FolderDecoder(RandomAccessFile& file, const StreamsInfo& streams, size_t folderIndex,
+                             const ReaderLimits& limits, KeySource* keys)
+    : file_(file), streams_(streams), folder_(streams.folders.at(folderIndex)), limits_(limits), keys_(keys) {
+  uint32_t in = 0, out = 0;
+  for (const Coder& c : folder_.coders) {
+    firstIn_.push_back(in);
+    firstOut_.push_back(out);
+    in += c.numInStreams;
+    out += c.numOutStreams;
+  }
+  used_.assign(folder_.coders.size(), false);
+  output_ = &buildOutput(folder_.mainOutput, 0);
+}
+
+FolderDecoder::~FolderDecoder() {
+  // Consumers before their sources: the streams were adopted sources first.
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+InStream& FolderDecoder::adopt(std::unique_ptr<InStream> stream) {
+  owned_.push_back(std::move(stream));
+  return *owned_.back();
+}
+
+uint64_t FolderDecoder::window(uint64_t dictionarySize, uint64_t unpackSize, const char* method) const {
+  // A window larger than the whole output is never used.
+  uint64_t size = std::min(dictionarySize, unpackSize);
+  if (size > limits_.maxWindow) {
+    Fail(ErrorKind::OutOfMemory, std::string("The ") + method + " dictionary of " + std::to_string(size >> 20) +
+                                     " MiB is larger than this process can hold");
+  }
+  return size;
+}
+
+InStream& FolderDecoder::buildInput(uint32_t inIndex, unsigned depth) {
+  for (const BindPair& bp : folder_.bindPairs) {
+    if (bp.inIndex == inIndex) return buildOutput(bp.outIndex, depth + 1);
+  }
+  for (size_t k = 0; k < folder_.packedStreams.size(); ++k) {
+    if (folder_.packedStreams[k] == inIndex) {
+      const size_t pack = folder_.firstPackStream + k;
+      return adopt(std::make_unique<PackStream>(file_, streams_.packOffsets.at(pack), streams_.packSizes.at(pack)));
+    }
+  }
+  Fail(ErrorKind::BadArchive, "A coder input of a folder is fed by nothing");
+}
+
+InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
+  size_t ci = 0;
+  while (ci + 1 < folder_.coders.size() && firstOut_[ci + 1] <= outIndex) ++ci;
+  const Coder& coder = folder_.coders[ci];
+  if (outIndex >= folder_.unpackSizes.size() || depth > folder_.coders.size() || used_[ci]) {
+    Fail(ErrorKind::BadArchive, "A folder's coders are bound in a loop");
+  }
+  used_[ci] = true;
+  if (coder.numOutStreams != 1) Fail(ErrorKind::UnsupportedMethod, "Unsupported coder with several outputs");
+  const uint64_t unpackSize = folder_.unpackSizes[outIndex];
+  const std::vector<uint8_t>& props = coder.properties;
+
+  auto single = [&]() -> InStream& {
+    if (coder.numInStreams != 1) Fail(ErrorKind::BadArchive, "Wrong input count for " + MethodName(coder.method));
+    return buildInput(firstIn_[ci], depth);
+  };
+
+  switch (coder.method) {
+    case method::kCopy:
+      return adopt(std::make_unique<CopyStream>(single(), unpackSize));
+    case method::kLzma: {
+      LzmaProperties lp = ParseLzmaProperties(props.data(), props.size());
+      InStream& in = single();
+      return adopt(std::make_unique<LzmaStream>(in, lp, unpackSize, window(lp.dictionarySize, unpackSize, "LZMA")));
+    }
+    case method::kLzma2: {
+      if (props.size() != 1) Fail(ErrorKind::BadArchive, "Invalid LZMA2 coder properties");
+      uint64_t dict = Lzma2DictionarySize(props[0]);
+      InStream& in = single();
+      return adopt(std::make_unique<Lzma2Stream>(in, unpackSize, window(dict, unpackSize, "LZMA2")));
+    }
+    case method::kBcjX86:
+      if (!props.empty()) Fail(ErrorKind::UnsupportedMethod, "BCJ with a start offset is not supported");
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<X86Filter>()));
+    case method::kArm64: {
+      uint32_t start = 0;
+      if (props.size() == 4) {
+        start = props[0] | (props[1] << 8) | (props[2] << 16) | (static_cast<uint32_t>(props[3]) << 24);
+        if (start & 3) Fail(ErrorKind::BadArchive, "Invalid ARM64 start offset");
+      } else if (!props.empty()) {
+        Fail(ErrorKind::BadArchive, "Invalid ARM64 coder properties");
+      }
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(start)));
+    }
+    case method::kDelta:
+      if (props.size() != 1) Fail(ErrorKind::BadArchive, "Invalid Delta coder properties");
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));
+    case method::kDeflate:
+      return adopt(std::make_unique<DeflateStream>(single(), unpackSize));
+    case method::kBcj2: {
+      if (coder.numInStreams != 4) Fail(ErrorKind::BadArchive, "Wrong input count for BCJ2");
+      InStream& main = buildInput(firstIn_[ci], depth);
+      InStream& call = buildInput(firstIn_[ci] + 1, depth);
+      InStream& jump = buildInput(firstIn_[ci] + 2, depth);
+      InStream& rc = buildInput(firstIn_[ci] + 3, depth);
+      return adopt(std::make_unique<Bcj2Stream>(main, call, jump, rc, unpackSize));
+    }
+    case method::kAes: {
+      AesParameters params = ParseAesProperties(props.data(), props.size());
+      if (params.cyclesPower != 0x3F && params.cyclesPower > limits_.maxKeyCyclesPower) {
+        Fail(ErrorKind::UnsupportedMethod,
+             "7zAES key derivation with 2^" + std::to_string(params.cyclesPower) + " rounds is not supported");
+      }
+      if (!keys_) Fail(ErrorKind::WrongPassword, "The archive is encrypted and no password was given");
+      InStream& in = single();
+      AesKey key = keys_->key(params);
+      return adopt(std::make_unique<AesStream>(in, key, params.iv, unpackSize));
+    }
+    default:
+      Fail(ErrorKind::UnsupportedMethod, "Unsupported compression method " + MethodName(coder.method));
+  }
+}
+
+}  // namespace qm::archive

@@ -1,0 +1,171 @@
+#include "archive/lzma_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/archive_error.h"
+
+namespace qm::archive {
+namespace {
+
+// How much is decoded ahead of the reader at most: the bytes are copied out while
+// they are still in the cache.
+constexpr size_t kDecodeStep = 1 << 18;
+
+}  // namespace
+
+LzmaStream::LzmaStream(InStream& source, const LzmaProperties& props, uint64_t unpackSize, uint64_t windowSize)
+    : in_(source), dec_(windowSize), left_(unpackSize) {
+  dec_.setProperties(props);
+  dec_.resetState();
+}
+
+size_t LzmaStream::read(uint8_t* dst, size_t size) {
+  for (;;) {
+    size_t pos = dec_.position();
+    if (delivered_ < pos) {
+      size_t n = std::min(size, pos - delivered_);
+      std::memcpy(dst, dec_.window() + delivered_, n);
+      delivered_ += n;
+      return n;
+    }
+    if (left_ == 0 || size == 0) return 0;
+    if (pos == dec_.windowSize()) {
+      dec_.wrap();
+      delivered_ = pos = 0;
+    }
+    size_t step = static_cast<size_t>(std::min<uint64_t>(left_, dec_.windowSize() - pos));
+    step = std::min(step, std::max(size, kDecodeStep));
+    LzmaDecoder::Result r = dec_.decode(in_.data(), in_.size(), in_.sourceEnded(), pos + step);
+    in_.consume(r.consumed);
+    left_ -= dec_.position() - pos;
+    if (r.status == LzmaDecoder::Status::EndMark && left_ != 0) {
+      Fail(ErrorKind::DataError, "LZMA data ends " + std::to_string(left_) + " bytes before its stated size");
+    }
+    if (r.status == LzmaDecoder::Status::NeedsInput) in_.refill();
+  }
+}
+
+uint64_t Lzma2DictionarySize(uint8_t prop) {
+  if (prop > 40) Fail(ErrorKind::BadArchive, "Invalid LZMA2 dictionary size property");
+  if (prop == 40) return 0xFFFFFFFFu;
+  return static_cast<uint64_t>(2 | (prop & 1)) << (prop / 2 + 11);
+}
+
+Lzma2Stream::Lzma2Stream(InStream& source, uint64_t unpackSize, uint64_t windowSize)
+    : in_(source), dec_(windowSize), left_(unpackSize) {}
+
+size_t Lzma2Stream::read(uint8_t* dst, size_t size) {
+  for (;;) {
+    size_t pos = dec_.position();
+    if (delivered_ < pos) {
+      size_t n = std::min(size, pos - delivered_);
+      std::memcpy(dst, dec_.window() + delivered_, n);
+      delivered_ += n;
+      return n;
+    }
+    if (left_ == 0 || size == 0) return 0;
+    if (pos == dec_.windowSize()) {
+      dec_.wrap();
+      delivered_ = 0;
+    }
+    switch (phase_) {
+      case Phase::Control: readControl(); break;
+      case Phase::Stored: decodeStored(); break;
+      case Phase::Lzma: decodeLzma(); break;
+    }
+  }
+}
+
+void Lzma2Stream::readControl() {
+  if (in_.ensure(1) == 0) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+  const unsigned control = in_.data()[0];
+  if (control == 0) {
+    Fail(ErrorKind::DataError, "LZMA2 data ends " + std::to_string(left_) + " bytes before its stated size");
+  }
+  if (control == 1 || control == 2) {
+    if (in_.ensure(3) < 3) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+    const uint8_t* h = in_.data();
+    chunkUnpacked_ = ((static_cast<uint32_t>(h[1]) << 8) | h[2]) + 1;
+    if (control == 1) {
+      dec_.resetDictionary();
+      delivered_ = 0;
+      needLevel_ = 0xC0;
+    } else if (needLevel_ == 0xE0) {
+      Fail(ErrorKind::DataError, "LZMA2 data does not start with a dictionary reset");
+    }
+    in_.consume(3);
+    phase_ = Phase::Stored;
+  } else if (control >= 0x80) {
+    const unsigned mode = (control >> 5) & 3;
+    const size_t headerSize = mode >= 2 ? 6 : 5;
+    if (in_.ensure(headerSize) < headerSize) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+    if (control < needLevel_) Fail(ErrorKind::DataError, "LZMA2 chunk lacks a required reset");
+    needLevel_ = 0;
+    const uint8_t* h = in_.data();
+    chunkUnpacked_ = ((control & 0x1Fu) << 16) + ((static_cast<uint32_t>(h[1]) << 8) | h[2]) + 1;
+    chunkPacked_ = ((static_cast<uint32_t>(h[3]) << 8) | h[4]) + 1;
+    if (mode == 3) {
+      dec_.resetDictionary();
+      delivered_ = 0;
+    }
+    if (mode >= 2) {
+      LzmaProperties props;
+      if (!DecodeLiteralProperties(h[5], props) || props.lc + props.lp > 4) {
+        Fail(ErrorKind::DataError, "Invalid LZMA2 chunk properties");
+      }
+      dec_.setProperties(props);
+    }
+    if (mode >= 1) dec_.resetState();
+    dec_.resetRangeCoder();
+    in_.consume(headerSize);
+    phase_ = Phase::Lzma;
+  } else {
+    Fail(ErrorKind::DataError, "Invalid LZMA2 control byte " + std::to_string(control));
+  }
+  if (chunkUnpacked_ > left_) Fail(ErrorKind::DataError, "LZMA2 data is longer than its stated size");
+}
+
+void Lzma2Stream::decodeStored() {
+  size_t avail = in_.ensure(1);
+  if (avail == 0) Fail(ErrorKind::DataError, "LZMA2 stored chunk is truncated");
+  size_t n = std::min<size_t>({avail, chunkUnpacked_, dec_.windowSize() - dec_.position()});
+  dec_.appendUncompressed(in_.data(), n);
+  in_.consume(n);
+  chunkUnpacked_ -= static_cast<uint32_t>(n);
+  left_ -= n;
+  if (chunkUnpacked_ == 0) phase_ = Phase::Control;
+}
+
+void Lzma2Stream::decodeLzma() {
+  const size_t pos = dec_.position();
+  const size_t limit = pos + std::min<size_t>(chunkUnpacked_, dec_.windowSize() - pos);
+  const bool final = in_.size() >= chunkPacked_;
+  const size_t avail = final ? chunkPacked_ : in_.size();
+  LzmaDecoder::Result r = dec_.decode(in_.data(), avail, final, limit);
+  in_.consume(r.consumed);
+  chunkPacked_ -= static_cast<uint32_t>(r.consumed);
+  const size_t produced = dec_.position() - pos;
+  chunkUnpacked_ -= static_cast<uint32_t>(produced);
+  left_ -= produced;
+  if (r.status == LzmaDecoder::Status::EndMark) Fail(ErrorKind::DataError, "LZMA2 chunk holds an end marker");
+  if (chunkUnpacked_ == 0) {
+    if (dec_.pendingMatch()) Fail(ErrorKind::DataError, "LZMA2 chunk ends inside a match");
+    // The range coder's last bytes need not all have been read: skip them.
+    while (chunkPacked_ > 0) {
+      size_t have = in_.ensure(1);
+      if (have == 0) Fail(ErrorKind::DataError, "LZMA2 chunk is truncated");
+      size_t n = std::min<size_t>(have, chunkPacked_);
+      in_.consume(n);
+      chunkPacked_ -= static_cast<uint32_t>(n);
+    }
+    phase_ = Phase::Control;
+    return;
+  }
+  if (r.status == LzmaDecoder::Status::NeedsInput) {
+    size_t before = in_.size();
+    if (in_.refill() == before && in_.sourceEnded()) Fail(ErrorKind::DataError, "LZMA2 chunk is truncated");
+  }
+}
+
+}  // namespace qm::archive

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Builds the archive test corpus with 7zz: input trees, archives in every method
+# the reader supports, and for each archive the tree 7zz itself extracts from it
+# (the expected result). Archives with hostile entry names are made with 7zz rn.
+#   make_corpus.sh OUTDIR
+set -euo pipefail
+out=$1
+sevenzip=${QM_7ZZ:-7zz}
+rm -rf "$out"
+mkdir -p "$out/input" "$out/archives" "$out/expected" "$out/hostile"
+export LC_ALL=C.UTF-8
+in=$out/input
+
+# Deterministic pseudo-random bytes (awk's generator with a fixed seed).
+random_bytes() {  # size seed
+  LC_ALL=C awk -v n="$1" -v s="$2" 'BEGIN { srand(s); for (i = 0; i < n; i++) printf "%c", int(rand() * 256) }'
+}
+
+# x86 code-like bytes: dense E8/E9/0F 8x opcodes among 00/FF address bytes, to
+# exercise the branch converters' corner cases.
+x86_like() {  # size seed
+  LC_ALL=C awk -v n="$1" -v s="$2" 'BEGIN { srand(s); split("232 233 15 128 133 143 0 255 0 255 0 255", pick, " ");
+    for (i = 0; i < n; i++) { r = rand(); if (r < 0.6) b = pick[int(rand() * 12) + 1]; else b = int(rand() * 256); printf "%c", b } }'
+}
+
+# ARM64-like code: little-endian words, many of them BL or ADRP instructions.
+arm64_like() {  # words seed
+  LC_ALL=C awk -v n="$1" -v s="$2" 'BEGIN { srand(s);
+    for (i = 0; i < n; i++) { r = rand();
+      if (r < 0.3) w = 2483027968 + int(rand() * 67108864);                       # BL 0x94000000 | imm26
+      else if (r < 0.6) w = 2415919104 + int(rand() * 4) * 536870912 + int(rand() * 262144) * 32 + int(rand() * 32);  # ADRP
+      else w = int(rand() * 4294967296);
+      for (k = 0; k < 4; k++) { printf "%c", w % 256; w = int(w / 256) } } }'
+}
+
+# 16-bit stereo samples: what the delta filter is for.
+samples() {  # frames
+  LC_ALL=C awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) for (c = 0; c < 2; c++) {
+    v = int(12000 * sin(i / (20 + c * 7)) + 32768); printf "%c%c", v % 256, int(v / 256) } }'
+}
+
+text_lines() {  # count
+  seq 1 "$1" | awk '{ printf "line %d: the quick brown fox %x jumps over the lazy dog %d\n", $1, $1 * 7919, $1 % 97 }'
+}
+
+# --- input trees ------------------------------------------------------------
+mkdir -p "$in/mixed/docs" "$in/mixed/empty folder" "$in/mixed/deep"
+text_lines 20000 > "$in/mixed/docs/readme.txt"
+random_bytes 70000 1 > "$in/mixed/random.bin"
+: > "$in/mixed/empty.txt"
+: > "$in/mixed/docs/also empty.dat"
+printf 'accented\n' > "$in/mixed/docs/café résumé.txt"
+d="$in/mixed/deep"
+for level in 01 02 03 04 05 06 07 08 09 10 11 12; do d="$d/level$level"; mkdir -p "$d"; done
+printf 'at the bottom\n' > "$d/bottom.txt"
+touch -d '2001-02-03 04:05:06' "$in/mixed/docs/readme.txt"
+
+mkdir -p "$in/code"
+cp /bin/bash "$in/code/bash.exe"
+cp /bin/ls "$in/code/ls.exe"
+x86_like 300000 2 > "$in/code/branches.bin"
+
+mkdir -p "$in/arm64"
+arm64_like 60000 3 > "$in/arm64/code.bin"
+
+mkdir -p "$in/delta"
+samples 100000 > "$in/delta/audio.raw"
+
+mkdir -p "$in/large"
+{ text_lines 120000; random_bytes 300000 4; text_lines 60000; } > "$in/large/mixed.dat"
+random_bytes 3000000 5 > "$in/large/incompressible.bin"
+
+mkdir -p "$in/onlyempty/sub"
+: > "$in/onlyempty/zero.txt"
+
+mkdir -p "$in/unicode"
+printf 'snowman\n' > "$in/unicode/☃ snow.txt"
+printf 'cjk\n' > "$in/unicode/中文.txt"
+
+# --- archives ----------------------------------------------------------------
+make() {  # name source-dir 7zz-options...
+  local name=$1 src=$2
+  shift 2
+  (cd "$in" && "$sevenzip" a -bd -bso0 -bsp0 "$@" "$out/archives/$name.7z" "$src")
+}
+make lzma2_solid mixed -m0=LZMA2 -ms=on
+make lzma2_nonsolid mixed -m0=LZMA2 -ms=off
+make lzma mixed -m0=LZMA
+make lzma_eos mixed -m0=LZMA:eos
+make lzma_props large -m0=LZMA:lc=0:lp=2:pb=0
+make lzma2_props large -m0=LZMA2:lc=1:lp=3:pb=1
+make lzma_small_window large -m0=LZMA:d=64k
+make lzma2_small_window large -m0=LZMA2:d=64k
+make lzma2_blocks large -m0=LZMA2:d=1m:c=1m -mmt=2
+make copy mixed -m0=Copy
+make deflate mixed -m0=Deflate
+make plain_headers mixed -mhc=off
+make bcj code -mf=BCJ -m0=LZMA2
+make bcj2 code -mx=9
+make bcj2_nonsolid code -mf=BCJ2 -ms=off
+make arm64 arm64 -mf=ARM64
+make delta delta -mf=Delta:4
+make aes_data mixed -pSecret
+make aes_headers mixed -pSecret -mhe=on
+make aes_bcj2 code -mx=9 -pSecret -mhe=on
+make aes_nonsolid mixed -pSecret -ms=off
+make only_empty onlyempty
+make unicode_names unicode
+
+for archive in "$out"/archives/*.7z; do
+  name=$(basename "$archive" .7z)
+  "$sevenzip" x -bd -bso0 -bsp0 -pSecret -o"$out/expected/$name" "$archive"
+done
+
+# --- hostile names -----------------------------------------------------------
+# Each archive holds one ordinary file and one renamed to a name that must be
+# refused; names.txt pairs each archive with its hostile name.
+hostile_names=(
+  '../evil.txt' '..\evil.txt' 'a/../../evil.txt' 'a\..\..\evil.txt' '/abs/evil.txt' '\abs\evil.txt'
+  'C:\evil.txt' 'C:evil.txt' '\\server\share\evil.txt' '\\?\C:\evil.txt' '\\.\C:\evil.txt' 'file.txt:stream'
+  'CON' 'nul.txt' 'COM1.log' 'LPT1' 'aux .txt' 'com¹' '..' '...' '. .' ' ' 'a/ /b.txt' $'ctl\x01char.txt'
+  $'tab\tname' '．．＼evil.txt' 'ｅｖｉｌ＼．．＼x' 'a//b.txt' 'star*.txt' 'what?.txt'
+)
+mkdir -p "$out/hostile_src"
+printf 'ordinary\n' > "$out/hostile_src/ordinary.txt"
+printf 'hostile\n' > "$out/hostile_src/victim.txt"
+: > "$out/hostile/names.txt"
+i=0
+for name in "${hostile_names[@]}"; do
+  i=$((i + 1))
+  archive=$(printf '%s/hostile/hostile_%02d.7z' "$out" "$i")
+  (cd "$out/hostile_src" && "$sevenzip" a -bd -bso0 -bsp0 "$archive" ordinary.txt victim.txt)
+  "$sevenzip" rn -bd -bso0 -bsp0 "$archive" victim.txt "$name"
+  printf '%s\t%s\n' "$(basename "$archive")" "$name" >> "$out/hostile/names.txt"
+done
