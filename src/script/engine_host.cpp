@@ -34,7 +34,7 @@ bool EngineHost::CreateEmptyFile(const std::string& path) {
   return static_cast<bool>(file);
 }
 
-void EngineHost::DeleteFile(const std::string& path) {
+void EngineHost::RemoveFile(const std::string& path) {
   std::error_code ec;
   fs::remove(fs::path(path), ec);
 }
@@ -70,7 +70,7 @@ bool EngineHost::AcquireInstance(const std::string& markerPath) {
   return true;
 }
 
-void EngineHost::ReleaseInstance(const std::string& markerPath) { DeleteFile(markerPath); }
+void EngineHost::ReleaseInstance(const std::string& markerPath) { RemoveFile(markerPath); }
 
 void RunServices::RunPlugin(Interpreter& interpreter) { CommandNotAvailable(interpreter); }
 

@@ -39,7 +39,7 @@ class EngineHost {
   virtual bool FileExists(const std::string& path);
   // Creates an empty file (false on failure) / deletes a file (failures ignored).
   virtual bool CreateEmptyFile(const std::string& path);
-  virtual void DeleteFile(const std::string& path);
+  virtual void RemoveFile(const std::string& path);
   // Creates a folder with its missing parents; the folders it created, outermost
   // first, are appended to created. False when the folder does not exist afterwards.
   virtual bool ForceFolder(const std::string& path, std::vector<std::string>& created);
