@@ -5,6 +5,7 @@
 
 #include "script/text.h"
 #include "win32/files.h"
+#include "win32/fs_redirection.h"
 
 namespace qm {
 
@@ -35,14 +36,6 @@ std::string WindowsKeyValue(const char* value) {
 }
 
 }  // namespace
-
-bool IsWow64() {
-  using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  auto fn = reinterpret_cast<Fn>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
-  BOOL wow64 = FALSE;
-  return fn && fn(::GetCurrentProcess(), &wow64) && wow64;
-}
 
 uint32_t Win32EngineHost::TickCount() { return ::GetTickCount(); }
 
@@ -130,7 +123,7 @@ void Win32EngineHost::DeleteTree(const std::string& path) { win32::DeleteTree(pa
 std::string Win32EngineHost::ReadRegistryString(Hive hive, const std::string& key, const std::string& value,
                                                 bool view64) {
   REGSAM access = KEY_READ;
-  if (view64 && IsWow64()) access |= KEY_WOW64_64KEY;
+  if (view64 && win32::IsWow64Process()) access |= KEY_WOW64_64KEY;
   win32::RegKey k;
   if (k.Open(HiveKey(hive), key.c_str(), access) != ERROR_SUCCESS) return {};
   DWORD type = 0, size = 0;

@@ -47,7 +47,4 @@ class Win32EngineHost : public EngineHost {
   std::map<std::string, win32::UniqueHandle> instances_;
 };
 
-// Whether the process runs under WOW64 on a 64-bit Windows.
-bool IsWow64();
-
 }  // namespace qm
