@@ -200,14 +200,14 @@ class BlockChecker {
   std::unordered_set<std::string> forVariableSet_;
 };
 
-// The balance of each kind of block over the whole script, in the order End, Wend,
-// Until, Next. It is judged before the nesting, so that a surplus or missing closer
-// is reported as such rather than at whichever command first looks out of place.
 std::string BalanceMessage(std::string_view closer, int64_t opened, int64_t closed) {
   if (opened == closed) return {};
   return std::string(opened > closed ? "Insufficient " : "Too many ") + std::string(closer) + " statements";
 }
 
+// The balance of each kind of block over the whole script, in the order End, Wend,
+// Until, Next. It is judged before the nesting, so that a surplus or missing closer
+// is reported as such rather than at whichever command first looks out of place.
 void CheckBalance(const CommandView& view) {
   struct Kind {
     std::string_view closer;
