@@ -1,13 +1,10 @@
 #include "script/control_flow.h"
 
 #include "script/command_table.h"
+#include "script/conditions.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 
-#if __has_include("script/conditions.h")
-#include "script/conditions.h"
-#define QM_HAVE_CONDITIONS 1
-#endif
 
 namespace qm {
 
@@ -72,7 +69,6 @@ size_t JumpBackward(Interpreter& in, size_t from, const std::string& target) {
 }
 
 bool Condition(Interpreter& in) {
-#ifdef QM_HAVE_CONDITIONS
   const std::string& guid = in.CurrentGuid();
   ConditionParams c;
   c.variable = in.Services().Translate(guid, 1, in.Param(1));
@@ -80,10 +76,6 @@ bool Condition(Interpreter& in) {
   c.value = in.Services().Translate(guid, 2, in.Param(3));
   c.negation = in.Param(4);
   return TestCondition(c, in.Vars());
-#else
-  (void)in;
-  throw ScriptError("Conditions are not available in this build.");
-#endif
 }
 
 // --- If blocks --------------------------------------------------------------

@@ -2,13 +2,10 @@
 
 #include <fstream>
 
+#include "script/compile_pass.h"
 #include "script/script_error.h"
 #include "script/trace_log.h"
 
-#if __has_include("script/compile_pass.h")
-#include "script/compile_pass.h"
-#define QM_HAVE_COMPILE_PASS 1
-#endif
 
 namespace qm {
 
@@ -89,7 +86,6 @@ Interpreter::Start Interpreter::StartRun() {
   Trace().Write("    </Variables>");
 
   Trace().Write("    <CompileScript>");
-#ifdef QM_HAVE_COMPILE_PASS
   CompileResult compiled = CompileScript(script_, vars_);
   if (compiled.result != -1) {
     if (!session_.silent) {
@@ -104,7 +100,6 @@ Interpreter::Start Interpreter::StartRun() {
     session_.exitCode = 314;
     return Start::CompileFailed;
   }
-#endif
   Trace().Write("    </CompileScript>");
 
   vars_.Clear();

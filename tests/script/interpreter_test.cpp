@@ -227,12 +227,30 @@ TEST_F(InterpreterTest, GoToOutOfALoopLeavesNoStaleLoopState) {
   EXPECT_TRUE(host.errors.empty());
 }
 
-TEST_F(InterpreterTest, LoopJumpOffTheScriptIsARunTimeError) {
+TEST_F(InterpreterTest, RejectedScriptShowsTheCompilationMessageAndEndsWith314) {
   TestScript s;
-  s.commands = {{"Next", {}}};  // no For Each before it
+  s.commands = {Set("A", "1"), {"Next", {}}};
+  EXPECT_EQ(Run(s), Interpreter::Outcome::CompileFailed);
+  EXPECT_EQ(session.exitCode, 314);
+  EXPECT_FALSE(vars.Exists("A"));
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("Too many NEXT statements"), std::string::npos) << host.errors[0];
+
+  // A message that names a command also names its place in the source.
+  host.errors.clear();
+  s.commands = {{"Break", {}}};
   Run(s);
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_NE(host.errors[0].find("not found"), std::string::npos);
+  EXPECT_NE(host.errors[0].find("Break not allowed outside of LOOP scope\r\n\r\nSource File: test\r\nLine Number: 11"),
+            std::string::npos)
+      << host.errors[0];
+
+  // Silent: no message, same exit code.
+  host.errors.clear();
+  session.silent = true;
+  Run(s);
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(session.exitCode, 314);
 }
 
 TEST_F(InterpreterTest, SingleInstanceStop) {
