@@ -521,6 +521,9 @@ class TextReader {
 
   Value read_identifier_value() {
     const bool dotted = peek().kind == TokenKind::Char && peek().ch == '.';
+    // Reserved words cannot be identifiers: "Width =" followed by "end" is a
+    // missing value, not the value "end".
+    if (!dotted && (is_symbol("end") || is_symbol("object"))) expected("a value");
     if (!dotted) {
       if (is_symbol("True") || is_symbol("False")) {
         Value v = Value::of_bool(is_symbol("True"));
