@@ -44,6 +44,7 @@ TEST(FormBinaryReaderTest, ReadsEveryValueTag) {
       {"single", Bytes().u8(0x0F).le32(0x3FC00000), Value::of_float(1.5, FloatKind::Single)},
       {"double", Bytes().u8(0x15).le64(0x3FF8000000000000ULL), Value::of_float(1.5, FloatKind::Double)},
       {"currency", Bytes().u8(0x10).le64(125000), Value::of_float(12.5, FloatKind::Currency)},
+      {"currency kept exact", Bytes().u8(0x10).le64(0x7FFFFFFFFFFFFFFFULL), Value::of_currency(INT64_MAX)},
       {"date", Bytes().u8(0x11).le64(0x4002000000000000ULL), Value::of_float(2.25, FloatKind::Date)},
       {"string", Bytes().u8(0x06).str("Next >"), Value::of_string("Next >")},
       {"empty string", Bytes().u8(0x06).u8(0), Value::of_string("")},

@@ -85,6 +85,8 @@ Object every_kind_design() {
       {"Tiny", Value::of_float(1e-310)},
       {"Single", Value::of_float(0.1f, FloatKind::Single)},
       {"Money", Value::of_float(99.99, FloatKind::Currency)},
+      {"Debt", Value::of_currency(INT64_MIN)},
+      {"Cent", Value::of_currency(-1)},
       {"When", Value::of_float(45123.75, FloatKind::Date)},
       {"Text", Value::of_string("It's \"quoted\"\r\n\t\xE9\x7F")},
       {"Long", Value::of_string(std::string(300, 'L'))},

@@ -247,8 +247,7 @@ class BinaryReader {
       case kDate:
         return Value::of_float(std::bit_cast<double>(read_le(8, "a date")), FloatKind::Date);
       case kCurrency: {
-        const auto units = static_cast<std::int64_t>(read_le(8, "a currency"));
-        return Value::of_float(static_cast<double>(units) / 10000.0, FloatKind::Currency);
+        return Value::of_currency(static_cast<std::int64_t>(read_le(8, "a currency")));
       }
       case kString: return Value::of_string(read_short_string("a string"));
       case kLString: {

@@ -48,7 +48,7 @@ struct Token {
   std::size_t line = 1;
   char ch = 0;                  // Char
   std::string text;             // Symbol, String
-  std::int64_t integer = 0;     // Integer
+  std::int64_t integer = 0;     // Integer; a currency's count of 1/10000
   double number = 0.0;          // Float
   FloatKind float_kind = FloatKind::Extended;
   std::vector<std::uint8_t> bytes;  // Binary
@@ -191,12 +191,58 @@ class Lexer {
     }
     tok.kind = TokenKind::Float;
     tok.float_kind = suffix.value_or(FloatKind::Extended);
+    if (tok.float_kind == FloatKind::Currency && digits.find_first_of("eE") == std::string_view::npos) {
+      const std::optional<std::int64_t> units = exact_currency_units(digits);
+      if (!units) guard_.fail(line_, "number out of range for a currency");
+      tok.integer = *units;
+      return;
+    }
     double value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
       guard_.fail(line_, "number " + std::string(digits) + " out of range");
     }
     tok.number = normalise(value, tok.float_kind);
+    if (tok.float_kind == FloatKind::Currency) tok.integer = Value::of_float(value, FloatKind::Currency).integer;
+  }
+
+  // A currency written as plain decimals converts without a detour through
+  // binary floating point: four decimal places, the rest rounded half to even.
+  static std::optional<std::int64_t> exact_currency_units(std::string_view digits) {
+    constexpr std::uint64_t kMax = std::uint64_t{1} << 63;  // magnitude of INT64_MIN
+    const bool negative = !digits.empty() && digits[0] == '-';
+    std::uint64_t units = 0;
+    int fraction_digits = -1;  // -1 until the point
+    int first_dropped = -1;
+    bool more_dropped = false;
+    auto times_ten_plus = [&](unsigned digit) {
+      if (units > (kMax - digit) / 10) return false;
+      units = units * 10 + digit;
+      return true;
+    };
+    for (std::size_t i = negative ? 1 : 0; i < digits.size(); ++i) {
+      const char c = digits[i];
+      if (c == '.') {
+        fraction_digits = 0;
+      } else if (fraction_digits >= 4) {
+        if (first_dropped < 0) {
+          first_dropped = c - '0';
+        } else if (c != '0') {
+          more_dropped = true;
+        }
+      } else {
+        if (!times_ten_plus(static_cast<unsigned>(c - '0'))) return std::nullopt;
+        if (fraction_digits >= 0) ++fraction_digits;
+      }
+    }
+    for (int have = fraction_digits < 0 ? 0 : fraction_digits; have < 4; ++have) {
+      if (!times_ten_plus(0)) return std::nullopt;
+    }
+    // units is at most 2^63 here, so the increment cannot wrap; the range
+    // check below catches what it pushes too far.
+    if (first_dropped > 5 || (first_dropped == 5 && (more_dropped || (units & 1)))) ++units;
+    if (units > (negative ? kMax : kMax - 1)) return std::nullopt;
+    return negative ? static_cast<std::int64_t>(0 - units) : static_cast<std::int64_t>(units);
   }
 
   // Gives a number the precision its kind stores, so that text and binary
@@ -208,11 +254,9 @@ class Lexer {
           guard_.fail(line_, "number out of range for a single");
         }
         return static_cast<double>(static_cast<float>(value));
-      case FloatKind::Currency: {
-        const double units = std::nearbyint(value * 10000.0);
-        if (!(std::fabs(units) < 9.2e18)) guard_.fail(line_, "number out of range for a currency");
-        return static_cast<double>(static_cast<std::int64_t>(units)) / 10000.0;
-      }
+      case FloatKind::Currency:
+        if (!(std::fabs(value) < 9.2e14)) guard_.fail(line_, "number out of range for a currency");
+        return value;
       default:
         return value;
     }
@@ -486,7 +530,8 @@ class TextReader {
         return v;
       }
       case TokenKind::Float: {
-        Value v = Value::of_float(tok_.number, tok_.float_kind);
+        Value v = tok_.float_kind == FloatKind::Currency ? Value::of_currency(tok_.integer)
+                                                         : Value::of_float(tok_.number, tok_.float_kind);
         advance();
         return v;
       }

@@ -1,8 +1,32 @@
 #include "ui/forms/form_tree.h"
 
+#include <cmath>
+#include <limits>
+
 namespace qm::forms {
 
-bool CollectionItem::operator==(const CollectionItem&) const = default;
+// Written out rather than defaulted: defaulted comparisons of these mutually
+// recursive types crash one of the compilers we build the fuzz targets with.
+bool CollectionItem::operator==(const CollectionItem& other) const {
+  return order == other.order && properties == other.properties;
+}
+
+bool Value::operator==(const Value& other) const {
+  return kind == other.kind && float_kind == other.float_kind && integer == other.integer &&
+         number == other.number && boolean == other.boolean && text == other.text &&
+         members == other.members && list == other.list && items == other.items &&
+         bytes == other.bytes;
+}
+
+bool Property::operator==(const Property& other) const {
+  return name == other.name && value == other.value;
+}
+
+bool Object::operator==(const Object& other) const {
+  return name == other.name && class_name == other.class_name && inherited == other.inherited &&
+         is_inline == other.is_inline && child_position == other.child_position &&
+         properties == other.properties && children == other.children;
+}
 
 namespace {
 
@@ -42,10 +66,27 @@ Value Value::of_int(std::int64_t i) {
 }
 
 Value Value::of_float(double d, FloatKind kind) {
+  if (kind == FloatKind::Currency) {
+    const double units = std::nearbyint(d * 10000.0);
+    constexpr double kLimit = 9223372036854775807.0;  // rounds to 2^63
+    if (std::isnan(units)) return of_currency(0);
+    if (units >= kLimit) return of_currency(std::numeric_limits<std::int64_t>::max());
+    if (units <= -kLimit) return of_currency(std::numeric_limits<std::int64_t>::min());
+    return of_currency(static_cast<std::int64_t>(units));
+  }
   Value v;
   v.kind = ValueKind::Float;
   v.float_kind = kind;
   v.number = d;
+  return v;
+}
+
+Value Value::of_currency(std::int64_t units) {
+  Value v;
+  v.kind = ValueKind::Float;
+  v.float_kind = FloatKind::Currency;
+  v.integer = units;
+  v.number = static_cast<double>(units) / 10000.0;
   return v;
 }
 

@@ -46,8 +46,8 @@ struct CollectionItem {
 struct Value {
   ValueKind kind = ValueKind::Null;
   FloatKind float_kind = FloatKind::Extended;  // Float only
-  std::int64_t integer = 0;                    // Integer
-  double number = 0.0;                         // Float
+  std::int64_t integer = 0;                    // Integer; a currency's exact count of 1/10000
+  double number = 0.0;                         // Float (a currency: that count / 10000)
   bool boolean = false;                        // Boolean
   std::string text;                            // String, Identifier
   std::vector<std::string> members;            // Set: the identifiers in it
@@ -58,7 +58,10 @@ struct Value {
   static Value null();
   static Value nil();
   static Value of_int(std::int64_t v);
+  // A currency is kept exactly, as a count of 1/10000: of_float rounds to it
+  // (saturating at the ends of the 64-bit range), of_currency takes it as is.
   static Value of_float(double v, FloatKind kind = FloatKind::Extended);
+  static Value of_currency(std::int64_t units);
   static Value of_string(std::string v);
   static Value of_ident(std::string v);
   static Value of_bool(bool v);
@@ -67,7 +70,7 @@ struct Value {
   static Value of_collection(std::vector<CollectionItem> items);
   static Value of_binary(std::vector<std::uint8_t> bytes);
 
-  bool operator==(const Value&) const = default;
+  bool operator==(const Value&) const;
 };
 
 // A property as the design names it: dotted paths such as "Font.Name" stay
@@ -76,7 +79,7 @@ struct Property {
   std::string name;
   Value value;
 
-  bool operator==(const Property&) const = default;
+  bool operator==(const Property&) const;
 };
 
 // An object of the design: the form at the root, its controls below it.
@@ -89,7 +92,7 @@ struct Object {
   std::vector<Property> properties;
   std::vector<Object> children;
 
-  bool operator==(const Object&) const = default;
+  bool operator==(const Object&) const;
 
   // Property lookups compare names without regard to case, as the form
   // library does.

@@ -157,12 +157,7 @@ class BinaryWriter {
       case FloatKind::Single: u8(0x0F), le(std::bit_cast<std::uint32_t>(static_cast<float>(v.number)), 4); return;
       case FloatKind::Double: u8(0x15), le(std::bit_cast<std::uint64_t>(v.number), 8); return;
       case FloatKind::Date: u8(0x11), le(std::bit_cast<std::uint64_t>(v.number), 8); return;
-      case FloatKind::Currency: {
-        const double units = std::nearbyint(v.number * 10000.0);
-        if (!(std::fabs(units) < 9.2e18)) throw FormWriteError("currency out of range");
-        u8(0x10), le(static_cast<std::uint64_t>(static_cast<std::int64_t>(units)), 8);
-        return;
-      }
+      case FloatKind::Currency: u8(0x10), le(static_cast<std::uint64_t>(v.integer), 8); return;
     }
   }
 
@@ -172,7 +167,19 @@ class BinaryWriter {
 // ---------------------------------------------------------------------------
 // Text form (grammar in form_text_reader.cpp)
 
+// A currency in exact decimals: its count of 1/10000 with the point set.
+std::string format_currency(std::int64_t units) {
+  const bool negative = units < 0;
+  // The magnitude of INT64_MIN does not fit an int64; it does fit a uint64.
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units)
+                                           : static_cast<std::uint64_t>(units);
+  std::string fraction = std::to_string(magnitude % 10000);
+  fraction.insert(0, 4 - fraction.size(), '0');
+  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction + "c";
+}
+
 std::string format_float(const Value& v) {
+  if (v.float_kind == FloatKind::Currency) return format_currency(v.integer);
   if (!std::isfinite(v.number)) throw FormWriteError("a number that is not finite has no text form");
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v.number);
