@@ -3,6 +3,7 @@
 #include <string>
 
 #include "form_test_support.h"
+#include "ui/forms/control_classes.h"
 #include "ui/forms/form_reader.h"
 
 namespace qm::forms {
@@ -291,10 +292,33 @@ TEST(FormTextReaderTest, RefusesClassesTheHostDoesNotRegister) {
     EXPECT_NE(e.reason().find("'TStringGrid'"), std::string::npos) << e.what();
   }
 
-  // Registered classes are matched without regard to case, and an inline
-  // frame of an unregistered class is refused like any other control.
+  // Registered classes are matched without regard to case; the form's own
+  // class is known as well; an inline frame of an unregistered class is
+  // refused like any other control.
   EXPECT_NO_THROW(read_form_text("object F: TF\n  object L: tlabel\n  end\nend\n"));
+  EXPECT_NO_THROW(read_form_text("object F: TMyPage\n  object Inner: TMYPAGE\n  end\nend\n"));
   EXPECT_THROW(read_form_text("object F: TF\n  inline Frame1: TFrame1\n  end\nend\n"), FormError);
+}
+
+TEST(FormTextReaderTest, AcceptsEveryRegisteredClass) {
+  const auto classes = registered_control_classes();
+  ASSERT_EQ(classes.size(), 44u);
+  std::string design = "object Page: TPage\n";
+  for (std::string_view class_name : classes) {
+    design += "  object " + std::string(class_name.substr(1)) + "1: " + std::string(class_name) + "\n  end\n";
+  }
+  design += "end\n";
+  const Object root = read_form_text(design);
+  ASSERT_EQ(root.children.size(), 44u);
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    EXPECT_EQ(root.children[i].class_name, classes[i]);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(classes[i], classes[j]);
+  }
+  // Common platform classes that the host does not register.
+  for (const char* other : {"TForm", "TCheckBox", "TRadioButton", "TTimer", "TListView"}) {
+    SCOPED_TRACE(other);
+    EXPECT_FALSE(is_registered_control_class(other));
+  }
 }
 
 TEST(FormTextReaderTest, BoundsNestingDepth) {

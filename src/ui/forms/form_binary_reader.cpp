@@ -201,7 +201,11 @@ class BinaryReader {
     object.class_name = read_short_string("a class name");
     if (object.class_name.empty()) guard_.fail(class_at, "empty class name");
     object.name = read_short_string("an object name");
-    if (!root) guard_.check_class(object.class_name, class_at);
+    if (root) {
+      guard_.set_form_class(object.class_name);
+    } else {
+      guard_.check_class(object.class_name, class_at);
+    }
 
     while (!at_end_marker("a property or the end of the properties")) {
       object.properties.push_back(read_property());

@@ -39,7 +39,7 @@ FormError::FormError(Where where, std::size_t position, const std::string& reaso
       file_(file) {}
 
 void detail::ReadGuard::check_class(std::string_view class_name, std::size_t position) const {
-  if (!is_registered_control_class(class_name)) {
+  if (!is_registered_control_class(class_name) && !same_name(class_name, form_class_)) {
     fail(position, "class '" + std::string(class_name) +
                        "' is not one of the control classes a dialog may use");
   }

@@ -487,7 +487,11 @@ class TextReader {
       object.class_name = std::move(first);
     }
     if (is_char('[')) object.child_position = read_order_index();
-    if (!root) guard_.check_class(object.class_name, line);
+    if (root) {
+      guard_.set_form_class(object.class_name);
+    } else {
+      guard_.check_class(object.class_name, line);
+    }
 
     while (!is_keyword("end") && !is_object_start()) {
       if (tok_.kind != TokenKind::Symbol) expected("a property name, an object or 'end'");

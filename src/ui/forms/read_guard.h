@@ -32,8 +32,11 @@ class ReadGuard {
   }
   void leave() { --depth_; }
 
-  // A control's class must be registered. The readers do not ask this for the
-  // root object: that is the form itself, of whatever class the design names.
+  // The root object is the form itself, of whatever class the design names;
+  // the readers pass its class here instead of checking it.
+  void set_form_class(std::string_view class_name) { form_class_.assign(class_name); }
+
+  // A control's class must be registered or be the form's own class.
   void check_class(std::string_view class_name, std::size_t position) const;
 
  private:
@@ -41,6 +44,7 @@ class ReadGuard {
   FormError::Where where_;
   std::size_t elements_ = 0;
   std::size_t depth_ = 0;
+  std::string form_class_;
 };
 
 class DepthScope {
