@@ -1,9 +1,10 @@
+#include "ui/forms/control_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "form_test_support.h"
-#include "ui/forms/control_rules.h"
 
 namespace qm::forms {
 namespace {
@@ -41,8 +42,8 @@ TEST(ControlRulesTest, SplitsRuleLines) {
        RuleOperator::NotEqual, "a = b", "Label1", "Caption", "x <> y"},
       {"IF (Edit1.Text = )  THEN  Label1.Caption := ;  ", "Edit1", "Text", RuleOperator::Equal, "",
        "Label1", "Caption", ""},
-      {"IF (Memo1.Text = 1.5)  THEN  Label1.Caption := v2.0;", "Memo1", "Text",
-       RuleOperator::Equal, "1.5", "Label1", "Caption", "v2.0"},
+      {"IF (Memo1.Text = 1.5)  THEN  Label1.Caption := v2.0;", "Memo1", "Text", RuleOperator::Equal,
+       "1.5", "Label1", "Caption", "v2.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -63,15 +64,15 @@ TEST(ControlRulesTest, KeepsLinesThatDoNotFitAsUnparsable) {
   const char* cases[] = {
       "",
       "IF (",
-      "IF (CheckBox1.Checked = True) THEN Button2.Enabled := True;",    // single blanks
-      "IF (CheckBox1Checked = True)  THEN  Button2.Enabled := True;",   // no "."
-      "IF (.Checked = True)  THEN  Button2.Enabled := True;",           // no control
-      "IF (CheckBox1. = True)  THEN  Button2.Enabled := True;",         // no property
-      "IF (CheckBox1.Checked == True)  THEN  Button2.Enabled := True;", // no operator
-      "IF (CheckBox1.Checked = True)  THEN  Button2Enabled := True;",   // no target "."
-      "IF (CheckBox1.Checked = True)  THEN  Button2.Enabled = True;",   // no ":="
-      "IF (CheckBox1.Checked = True)  THEN  Button2. := True;",         // no target property
-      "IF (CheckBox1.Checked = True)  THEN  Button2.Enabled := True",   // no ";"
+      "IF (CheckBox1.Checked = True) THEN Button2.Enabled := True;",     // single blanks
+      "IF (CheckBox1Checked = True)  THEN  Button2.Enabled := True;",    // no "."
+      "IF (.Checked = True)  THEN  Button2.Enabled := True;",            // no control
+      "IF (CheckBox1. = True)  THEN  Button2.Enabled := True;",          // no property
+      "IF (CheckBox1.Checked == True)  THEN  Button2.Enabled := True;",  // no operator
+      "IF (CheckBox1.Checked = True)  THEN  Button2Enabled := True;",    // no target "."
+      "IF (CheckBox1.Checked = True)  THEN  Button2.Enabled = True;",    // no ":="
+      "IF (CheckBox1.Checked = True)  THEN  Button2. := True;",          // no target property
+      "IF (CheckBox1.Checked = True)  THEN  Button2.Enabled := True",    // no ";"
       "IF (CheckBox1.Checked = True)  THEN  Button2.Enabled := True; x",
       "; comment",
   };

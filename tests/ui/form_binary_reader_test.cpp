@@ -31,29 +31,37 @@ TEST(FormBinaryReaderTest, ReadsEveryValueTag) {
       {"null", Bytes().u8(0x00), Value::null()},
       {"empty list", Bytes().u8(0x01).end(), Value::of_list({})},
       {"list", Bytes().u8(0x01).u8(0x02).u8(5).u8(0x06).str("ab").u8(0x01).u8(0x09).end().end(),
-       Value::of_list({Value::of_int(5), Value::of_string("ab"), Value::of_list({Value::of_bool(true)})})},
+       Value::of_list(
+           {Value::of_int(5), Value::of_string("ab"), Value::of_list({Value::of_bool(true)})})},
       {"int8", Bytes().u8(0x02).u8(0x80), Value::of_int(-128)},
       {"int16", Bytes().u8(0x03).le16(0x8000), Value::of_int(-32768)},
       {"int16 positive", Bytes().u8(0x03).le16(1000), Value::of_int(1000)},
       {"int32", Bytes().u8(0x04).le32(0xFFFFFFFE), Value::of_int(-2)},
       {"int32 positive", Bytes().u8(0x04).le32(100000), Value::of_int(100000)},
       {"int64", Bytes().u8(0x13).le64(0x8000000000000000ULL), Value::of_int(INT64_MIN)},
-      {"extended 1.5", Bytes().u8(0x05).le64(0xC000000000000000ULL).le16(0x3FFF), Value::of_float(1.5)},
-      {"extended -2", Bytes().u8(0x05).le64(0x8000000000000000ULL).le16(0xC000), Value::of_float(-2.0)},
+      {"extended 1.5", Bytes().u8(0x05).le64(0xC000000000000000ULL).le16(0x3FFF),
+       Value::of_float(1.5)},
+      {"extended -2", Bytes().u8(0x05).le64(0x8000000000000000ULL).le16(0xC000),
+       Value::of_float(-2.0)},
       {"extended 0", Bytes().u8(0x05).le64(0).le16(0), Value::of_float(0.0)},
       {"single", Bytes().u8(0x0F).le32(0x3FC00000), Value::of_float(1.5, FloatKind::Single)},
-      {"double", Bytes().u8(0x15).le64(0x3FF8000000000000ULL), Value::of_float(1.5, FloatKind::Double)},
+      {"double", Bytes().u8(0x15).le64(0x3FF8000000000000ULL),
+       Value::of_float(1.5, FloatKind::Double)},
       {"currency", Bytes().u8(0x10).le64(125000), Value::of_float(12.5, FloatKind::Currency)},
-      {"currency kept exact", Bytes().u8(0x10).le64(0x7FFFFFFFFFFFFFFFULL), Value::of_currency(INT64_MAX)},
-      {"date", Bytes().u8(0x11).le64(0x4002000000000000ULL), Value::of_float(2.25, FloatKind::Date)},
+      {"currency kept exact", Bytes().u8(0x10).le64(0x7FFFFFFFFFFFFFFFULL),
+       Value::of_currency(INT64_MAX)},
+      {"date", Bytes().u8(0x11).le64(0x4002000000000000ULL),
+       Value::of_float(2.25, FloatKind::Date)},
       {"string", Bytes().u8(0x06).str("Next >"), Value::of_string("Next >")},
       {"empty string", Bytes().u8(0x06).u8(0), Value::of_string("")},
       {"ansi string", Bytes().u8(0x06).str("caf\xE9"), Value::of_string("caf\xE9")},
       {"long string", Bytes().u8(0x0C).le32(3).raw("abc"), Value::of_string("abc")},
       {"wide string", Bytes().u8(0x12).le32(3).le16('A').le16(0xE9).le16(0x20AC),
        Value::of_string("A\xE9?")},
-      {"wide surrogate pair", Bytes().u8(0x12).le32(2).le16(0xD83D).le16(0xDE00), Value::of_string("?")},
-      {"utf8 string", Bytes().u8(0x14).le32(5).raw("\xC3\xA9t\xC3\xA9"), Value::of_string("\xE9t\xE9")},
+      {"wide surrogate pair", Bytes().u8(0x12).le32(2).le16(0xD83D).le16(0xDE00),
+       Value::of_string("?")},
+      {"utf8 string", Bytes().u8(0x14).le32(5).raw("\xC3\xA9t\xC3\xA9"),
+       Value::of_string("\xE9t\xE9")},
       {"utf8 malformed", Bytes().u8(0x14).le32(2).raw("\xC3("), Value::of_string("?(")},
       {"ident", Bytes().u8(0x07).str("clWindow"), Value::of_ident("clWindow")},
       {"false", Bytes().u8(0x08), Value::of_bool(false)},
@@ -65,12 +73,20 @@ TEST(FormBinaryReaderTest, ReadsEveryValueTag) {
        Value::of_set({"fsBold", "fsUnderline"})},
       {"empty set", Bytes().u8(0x0B).end(), Value::of_set({})},
       {"collection",
-       Bytes().u8(0x0E)
-           .u8(0x01).str("Width").u8(0x02).u8(50).end()
-           .u8(0x02).u8(4).u8(0x01).end()
+       Bytes()
+           .u8(0x0E)
+           .u8(0x01)
+           .str("Width")
+           .u8(0x02)
+           .u8(50)
+           .end()
+           .u8(0x02)
+           .u8(4)
+           .u8(0x01)
+           .end()
            .end(),
-       Value::of_collection({CollectionItem{std::nullopt, {{"Width", Value::of_int(50)}}},
-                             CollectionItem{4, {}}})},
+       Value::of_collection(
+           {CollectionItem{std::nullopt, {{"Width", Value::of_int(50)}}}, CollectionItem{4, {}}})},
       {"collection order int16", Bytes().u8(0x0E).u8(0x03).le16(300).u8(0x01).end().end(),
        Value::of_collection({CollectionItem{300, {}}})},
       {"empty collection", Bytes().u8(0x0E).end(), Value::of_collection({})},
@@ -87,12 +103,33 @@ TEST(FormBinaryReaderTest, ReadsEveryValueTag) {
 TEST(FormBinaryReaderTest, ReadsObjectPrefixes) {
   const std::string data = Bytes()
                                .raw("TPF0")
-                               .u8(0xF1).str("TWizardPage").str("Page")  // inherited
+                               .u8(0xF1)
+                               .str("TWizardPage")
+                               .str("Page")  // inherited
                                .end()
-                               .str("TLabel").str("Label1").end().end()
-                               .u8(0xF3).u8(0x02).u8(2).str("TPanel").str("Panel1").end().end()
-                               .u8(0xF4).str("TVistaGlass").str("Glass").end().end()
-                               .u8(0xF6).u8(0x03).le16(300).str("TEdit").str("").end().end()
+                               .str("TLabel")
+                               .str("Label1")
+                               .end()
+                               .end()
+                               .u8(0xF3)
+                               .u8(0x02)
+                               .u8(2)
+                               .str("TPanel")
+                               .str("Panel1")
+                               .end()
+                               .end()
+                               .u8(0xF4)
+                               .str("TVistaGlass")
+                               .str("Glass")
+                               .end()
+                               .end()
+                               .u8(0xF6)
+                               .u8(0x03)
+                               .le16(300)
+                               .str("TEdit")
+                               .str("")
+                               .end()
+                               .end()
                                .end();
   const Object root = read_form_binary(data);
   EXPECT_TRUE(root.inherited);
@@ -149,13 +186,15 @@ TEST(FormBinaryReaderTest, ReportsErrorsWithTheirOffset) {
        "expected binary data"},
       {"huge wide string", design_cut_after(Bytes().u8(0x12).le32(0x7FFFFFFF).raw("xy")), 24,
        "longer than the data left"},
-      {"unterminated set", design_cut_after(Bytes().u8(0x0B).str("a")), 22, "expected a set member"},
+      {"unterminated set", design_cut_after(Bytes().u8(0x0B).str("a")), 22,
+       "expected a set member"},
       {"unterminated list", design_cut_after(Bytes().u8(0x01).u8(0x09)), 21,
        "expected a list value or the end of the list"},
       {"collection item without list start", design_with_value(Bytes().u8(0x0E).u8(0x09)), 20,
        "expected the start of a collection item"},
-      {"collection order not followed by item", design_with_value(Bytes().u8(0x0E).u8(0x02).u8(1).u8(0x07)),
-       22, "expected the start of a collection item"},
+      {"collection order not followed by item",
+       design_with_value(Bytes().u8(0x0E).u8(0x02).u8(1).u8(0x07)), 22,
+       "expected the start of a collection item"},
       {"unknown flags", Bytes().raw("TPF0").u8(0xF8).str("TF").str("F").end().end(), 4,
        "unknown object flags 0x08"},
       {"child position not an integer", Bytes().raw("TPF0").u8(0xF2).u8(0x06).str("x"), 5,
@@ -163,8 +202,20 @@ TEST(FormBinaryReaderTest, ReportsErrorsWithTheirOffset) {
       {"data after the design", Bytes().raw("TPF0").str("TF").str("F").end().end().u8(0).u8(7), 12,
        "unexpected data after the end of the design"},
       {"unregistered class",
-       Bytes().raw("TPF0").str("TF").str("F").end().str("TLabel").str("L").end().end()
-           .str("TWebBrowser").str("W").end().end().end(),
+       Bytes()
+           .raw("TPF0")
+           .str("TF")
+           .str("F")
+           .end()
+           .str("TLabel")
+           .str("L")
+           .end()
+           .end()
+           .str("TWebBrowser")
+           .str("W")
+           .end()
+           .end()
+           .end(),
        21, "class 'TWebBrowser' is not one of the control classes"},
   };
   for (const auto& c : cases) {
@@ -208,7 +259,8 @@ TEST(FormBinaryReaderTest, BoundsNestingDepth) {
   EXPECT_NO_THROW(read_form_binary(nested_objects(30)));
   EXPECT_NO_THROW(read_form_binary(nested_lists(30)));
   EXPECT_NO_THROW(read_form_binary(nested_collections(15)));
-  for (const std::string& deep : {nested_objects(100000), nested_lists(100000), nested_collections(50000)}) {
+  for (const std::string& deep :
+       {nested_objects(100000), nested_lists(100000), nested_collections(50000)}) {
     try {
       read_form_binary(deep);
       ADD_FAILURE() << "deep nesting was read";

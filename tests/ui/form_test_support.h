@@ -40,8 +40,14 @@ namespace qm::forms::test {
 // so that reader and writer cannot share a mistake unnoticed.
 class Bytes {
  public:
-  Bytes& raw(std::string_view s) { data_ += s; return *this; }
-  Bytes& u8(std::uint8_t b) { data_.push_back(static_cast<char>(b)); return *this; }
+  Bytes& raw(std::string_view s) {
+    data_ += s;
+    return *this;
+  }
+  Bytes& u8(std::uint8_t b) {
+    data_.push_back(static_cast<char>(b));
+    return *this;
+  }
   Bytes& le16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
   Bytes& le32(std::uint32_t v) { return le16(v & 0xFFFF).le16(v >> 16); }
   Bytes& le64(std::uint64_t v) { return le32(v & 0xFFFFFFFF).le32(v >> 32); }

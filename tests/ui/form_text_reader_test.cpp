@@ -83,7 +83,7 @@ TEST(FormTextReaderTest, ReadsEveryValueKind) {
       {"<\r\n    item\r\n      Width = 50\r\n      Caption = 'Name'\r\n    end\r\n"
        "    item [3]\r\n    end>",
        Value::of_collection({item(std::nullopt, {{"Width", Value::of_int(50)},
-                                                  {"Caption", Value::of_string("Name")}}),
+                                                 {"Caption", Value::of_string("Name")}}),
                              item(3, {})})},
       {"<item Sub = <item end> end>",
        Value::of_collection(
@@ -118,9 +118,8 @@ TEST(FormTextReaderTest, WideCharacterCodesGoThroughTheAnsiConversion) {
 }
 
 TEST(FormTextReaderTest, WideTextUsesTheInstalledConversion) {
-  test::ScopedWideToAnsi marker([](std::u16string_view wide) {
-    return "<" + std::to_string(wide.size()) + ">";
-  });
+  test::ScopedWideToAnsi marker(
+      [](std::u16string_view wide) { return "<" + std::to_string(wide.size()) + ">"; });
   EXPECT_EQ(read_property_value("'a'#1000#1001'b'#2000"), Value::of_string("a<2>b<1>"));
   EXPECT_EQ(read_property_value("'plain'#200"), Value::of_string("plain\xC8"));
 }
@@ -128,8 +127,11 @@ TEST(FormTextReaderTest, WideTextUsesTheInstalledConversion) {
 TEST(FormTextReaderTest, Utf8FileWithByteOrderMarkDecodesQuotedText) {
   test::ScopedWideToAnsi latin1(&latin1_from_wide);
   const Object root = read_form_text(
-      "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC'#233\r\nend\r\n");
-  EXPECT_EQ(root.get_string("Caption"), "Gr\xFC\xDF" "e ?\xE9");
+      "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC'#233\r\nend\r\n");
+  EXPECT_EQ(root.get_string("Caption"),
+            "Gr\xFC\xDF"
+            "e ?\xE9");
 }
 
 TEST(FormTextReaderTest, ReadsHeadersOfEveryKind) {
@@ -203,11 +205,13 @@ TEST(FormTextReaderTest, ReportsErrorsWithTheirLine) {
       {"object Form1: TForm1\n  Caption 'x'\nend\n", 2, "expected '=' but found a string"},
       {"object Form1: TForm1\n  Left = 1\n\n  Caption = 'open\nend\n", 4, "unterminated string"},
       {"object Form1: TForm1\n  Left = 1\n", 3, "expected a property name, an object or 'end'"},
-      {"object Form1: TForm1\nend\nobject Form2: TForm2\nend\n", 3, "expected the end of the design"},
+      {"object Form1: TForm1\nend\nobject Form2: TForm2\nend\n", 3,
+       "expected the end of the design"},
       {"object Form1: TForm1\n  Width = \nend\n", 3, "expected a value but found 'end'"},
       {"object Form1: TForm1\n  Tag = 99999999999999999999\nend\n", 2, "out of range"},
       {"object Form1: TForm1\n  Tag = 12px\nend\n", 2, "unexpected 'p' after a number"},
-      {"object Form1: TForm1\n  Tag = 922337203685477.5808c\nend\n", 2, "out of range for a currency"},
+      {"object Form1: TForm1\n  Tag = 922337203685477.5808c\nend\n", 2,
+       "out of range for a currency"},
       {"object Form1: TForm1\n  Tag = 1e300c\nend\n", 2, "out of range for a currency"},
       {"object Form1: TForm1\n  Tag = 1e39s\nend\n", 2, "out of range for a single"},
       {"object Form1: TForm1\n  Tag = 1e999\nend\n", 2, "out of range"},
@@ -216,7 +220,8 @@ TEST(FormTextReaderTest, ReportsErrorsWithTheirLine) {
       {"object Form1: TForm1\n  Tag = $11112222333344445\nend\n", 2, "too large"},
       {"object Form1: TForm1\n  Caption = #70000\nend\n", 2, "character code above 65535"},
       {"object Form1: TForm1\n  Caption = #\nend\n", 2, "expected a character code"},
-      {"object Form1: TForm1\n  Caption = 'a' +\n  Tag = 1\nend\n", 3, "expected a string after '+'"},
+      {"object Form1: TForm1\n  Caption = 'a' +\n  Tag = 1\nend\n", 3,
+       "expected a string after '+'"},
       {"object Form1: TForm1\n  Font.Style = [fsBold fsItalic]\nend\n", 2, "expected ',' or ']'"},
       {"object Form1: TForm1\n  Font.Style = [fsBold,]\nend\n", 2, "expected a set member"},
       {"object Form1: TForm1\n  Items = ('a'\n 'b'\n", 4, "expected ')'"},
@@ -234,7 +239,8 @@ TEST(FormTextReaderTest, ReportsErrorsWithTheirLine) {
        "expected 'object', 'inherited', 'inline' or 'end'"},
       {"object Form1: TForm1 [x]\nend\n", 1, "expected an index"},
       {"object Form1:\n  = 1\nend\n", 2, "expected a class name but found '='"},
-      {"object Form1: TForm1\n  Items = (\n  object\n  )\nend\n", 3, "expected a value but found 'object'"},
+      {"object Form1: TForm1\n  Items = (\n  object\n  )\nend\n", 3,
+       "expected a value but found 'object'"},
       {"object Form1: TForm1\r\n  Font. = 1\r\nend\r\n", 2, "expected a name after '.'"},
   };
   for (const auto& c : cases) {
@@ -305,7 +311,8 @@ TEST(FormTextReaderTest, AcceptsEveryRegisteredClass) {
   ASSERT_EQ(classes.size(), 44u);
   std::string design = "object Page: TPage\n";
   for (std::string_view class_name : classes) {
-    design += "  object " + std::string(class_name.substr(1)) + "1: " + std::string(class_name) + "\n  end\n";
+    design += "  object " + std::string(class_name.substr(1)) + "1: " + std::string(class_name) +
+              "\n  end\n";
   }
   design += "end\n";
   const Object root = read_form_text(design);

@@ -39,14 +39,10 @@ TEST(FormTreeTest, TypedReadsFallBackOnMissingOrOtherKinds) {
     bool as_bool;
   } cases[] = {
       // Defaults used below: int -1, string "?", ident "?", bool false.
-      {"Caption", -1, "Title", "?", false},
-      {"CAPTION", -1, "Title", "?", false},
-      {"Tag", 7, "?", "?", false},
-      {"tag", 7, "?", "?", false},
-      {"Visible", -1, "?", "?", true},
-      {"Color", -1, "?", "clBtnFace", false},
-      {"Missing", -1, "?", "?", false},
-      {"Capt", -1, "?", "?", false},
+      {"Caption", -1, "Title", "?", false}, {"CAPTION", -1, "Title", "?", false},
+      {"Tag", 7, "?", "?", false},          {"tag", 7, "?", "?", false},
+      {"Visible", -1, "?", "?", true},      {"Color", -1, "?", "clBtnFace", false},
+      {"Missing", -1, "?", "?", false},     {"Capt", -1, "?", "?", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
@@ -75,7 +71,8 @@ TEST(FormTreeTest, FindObjectSearchesDepthFirstInDesignOrder) {
 TEST(FormTreeTest, WalkVisitsParentsBeforeChildrenWithDepth) {
   const Object page = read_form_text(kPage);
   std::vector<std::pair<std::string, int>> seen;
-  page.walk([&](const Object& o, int depth) { seen.emplace_back(o.class_name + ":" + o.name, depth); });
+  page.walk(
+      [&](const Object& o, int depth) { seen.emplace_back(o.class_name + ":" + o.name, depth); });
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
                       {"TPage:Page", 0},
                       {"TPanel:Panel1", 1},

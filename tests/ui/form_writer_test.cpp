@@ -1,3 +1,5 @@
+#include "ui/forms/form_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "form_test_support.h"
 #include "ui/forms/form_reader.h"
-#include "ui/forms/form_writer.h"
 
 namespace qm::forms {
 namespace {
@@ -47,11 +48,14 @@ TEST(FormWriterTest, ChoosesTheSmallestEncoding) {
        Bytes().u8(0x06).u8(255).raw(std::string(255, 'x'))},
       {"string of 256", Value::of_string(std::string(256, 'x')),
        Bytes().u8(0x0C).le32(256).raw(std::string(256, 'x'))},
-      {"extended", Value::of_float(-0.75), Bytes().u8(0x05).le64(0xC000000000000000ULL).le16(0xBFFE)},
+      {"extended", Value::of_float(-0.75),
+       Bytes().u8(0x05).le64(0xC000000000000000ULL).le16(0xBFFE)},
       {"extended negative zero", Value::of_float(-0.0), Bytes().u8(0x05).le64(0).le16(0x8000)},
       {"single", Value::of_float(0.5, FloatKind::Single), Bytes().u8(0x0F).le32(0x3F000000)},
-      {"double", Value::of_float(0.5, FloatKind::Double), Bytes().u8(0x15).le64(0x3FE0000000000000ULL)},
-      {"currency", Value::of_float(-1.2345, FloatKind::Currency), Bytes().u8(0x10).le64(static_cast<std::uint64_t>(-12345LL))},
+      {"double", Value::of_float(0.5, FloatKind::Double),
+       Bytes().u8(0x15).le64(0x3FE0000000000000ULL)},
+      {"currency", Value::of_float(-1.2345, FloatKind::Currency),
+       Bytes().u8(0x10).le64(static_cast<std::uint64_t>(-12345LL))},
       {"date", Value::of_float(1.0, FloatKind::Date), Bytes().u8(0x11).le64(0x3FF0000000000000ULL)},
   };
   for (const auto& c : cases) {
@@ -101,8 +105,9 @@ Object every_kind_design() {
       {"NoStyle", Value::of_set({})},
       {"Items", Value::of_list({Value::of_string("a"), Value::of_int(2), Value::of_list({}),
                                 Value::of_binary({1, 2})})},
-      {"Columns", Value::of_collection({CollectionItem{std::nullopt, {{"Width", Value::of_int(10)}}},
-                                        CollectionItem{7, {{"Sub", Value::of_collection({})}}}})},
+      {"Columns",
+       Value::of_collection({CollectionItem{std::nullopt, {{"Width", Value::of_int(10)}}},
+                             CollectionItem{7, {{"Sub", Value::of_collection({})}}}})},
       {"Data", Value::of_binary(std::vector<std::uint8_t>(100, 0xAB))},
   };
   Object child;
@@ -124,7 +129,8 @@ TEST(FormWriterTest, BothEncodingsReadBackToTheSameTree) {
 }
 
 TEST(FormWriterTest, TextFormReadsDoublesAsExtended) {
-  const Object back = read_form_text(write_form_text(page_with(Value::of_float(0.5, FloatKind::Double))));
+  const Object back =
+      read_form_text(write_form_text(page_with(Value::of_float(0.5, FloatKind::Double))));
   EXPECT_EQ(back.properties[0].value, Value::of_float(0.5, FloatKind::Extended));
 }
 

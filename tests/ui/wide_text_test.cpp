@@ -1,9 +1,10 @@
+#include "ui/forms/wide_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "form_test_support.h"
-#include "ui/forms/wide_text.h"
 
 namespace qm::forms {
 namespace {
@@ -17,7 +18,7 @@ TEST(WideTextTest, Latin1KeepsItsRangeAndMarksTheRest) {
       {u"Setup", "Setup"},
       {u"caf\u00E9 \u00FF", "caf\xE9 \xFF"},
       {u"\u20AC5", "?5"},
-      {u"\U0001F600x", "?x"},                      // a pair is one character
+      {u"\U0001F600x", "?x"},                       // a pair is one character
       {std::u16string(1, u'\xD800') + u"x", "?x"},  // a lone surrogate as well
       {std::u16string(1, u'\0'), std::string(1, '\0')},
   };
@@ -36,7 +37,10 @@ TEST(WideTextTest, Utf8DecodingReplacesMalformedSequences) {
       {"two bytes", "\xC3\xA9", u"\u00E9"},
       {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
       {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"stray continuation", "a\x80" "b", u"a\uFFFDb"},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       u"a\uFFFDb"},
       {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
       {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},

@@ -9,17 +9,15 @@ namespace qm::forms {
 namespace {
 
 constexpr std::array<std::string_view, 44> kControlClasses = {
-    "TLabel",          "TEdit",          "TMemo",            "TButton",
-    "TRzCheckBox",     "TRzRadioButton", "TListBox",         "TComboBox",
-    "TGroupBox",       "TPanel",         "TBitBtn",          "TSpeedButton",
-    "TMaskEdit",       "TImage",         "TShape",           "TBevel",
-    "TStaticText",     "TGauge",         "TPageControl",     "TTabSheet",
-    "TRichEdit",       "TTrackBar",      "TProgressBar",     "TUpDown",
-    "TAnimate",        "TCheckListBox",  "TTreeView",        "THTMLViewer",
-    "TFileListBox",    "TDirectoryListBox", "TDriveComboBox", "TFilterComboBox",
-    "TPTShellTree",    "TPTShellList",   "TPTShellCombo",    "TFlashFrame",
-    "TRzFormShape",    "TRzBmpButton",   "TVistaGlass",      "TGlowLabel",
-    "TAeroButton",     "TAeroPngImage",  "TAeroBackButton",  "TAeroPngButton",
+    "TLabel",         "TEdit",           "TMemo",           "TButton",        "TRzCheckBox",
+    "TRzRadioButton", "TListBox",        "TComboBox",       "TGroupBox",      "TPanel",
+    "TBitBtn",        "TSpeedButton",    "TMaskEdit",       "TImage",         "TShape",
+    "TBevel",         "TStaticText",     "TGauge",          "TPageControl",   "TTabSheet",
+    "TRichEdit",      "TTrackBar",       "TProgressBar",    "TUpDown",        "TAnimate",
+    "TCheckListBox",  "TTreeView",       "THTMLViewer",     "TFileListBox",   "TDirectoryListBox",
+    "TDriveComboBox", "TFilterComboBox", "TPTShellTree",    "TPTShellList",   "TPTShellCombo",
+    "TFlashFrame",    "TRzFormShape",    "TRzBmpButton",    "TVistaGlass",    "TGlowLabel",
+    "TAeroButton",    "TAeroPngImage",   "TAeroBackButton", "TAeroPngButton",
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace qm::forms {
 
 namespace {
 
-constexpr std::size_t kSkipped = 4;                 // "IF (" in the files the tool writes
+constexpr std::size_t kSkipped = 4;  // "IF (" in the files the tool writes
 constexpr std::string_view kThen = ")  THEN  ";
 constexpr std::string_view kEqual = " = ";
 constexpr std::string_view kNotEqual = " <> ";

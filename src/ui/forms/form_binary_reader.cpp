@@ -136,7 +136,9 @@ class BinaryReader {
     return v;
   }
 
-  std::uint8_t peek_u8() const { return pos_ < data_.size() ? static_cast<std::uint8_t>(data_[pos_]) : 0; }
+  std::uint8_t peek_u8() const {
+    return pos_ < data_.size() ? static_cast<std::uint8_t>(data_[pos_]) : 0;
+  }
 
   // Lists of properties, objects, values and items end with a zero byte; the
   // data must not end before it.
@@ -272,7 +274,8 @@ class BinaryReader {
       }
       case kUtf8String: {
         const std::size_t length = read_length("a UTF-8 string");
-        return Value::of_string(wide_to_ansi(utf16_from_utf8(read_bytes(length, "a UTF-8 string"))));
+        return Value::of_string(
+            wide_to_ansi(utf16_from_utf8(read_bytes(length, "a UTF-8 string"))));
       }
       case kIdent: return Value::of_ident(read_short_string("an identifier"));
       case kFalse: return Value::of_bool(false);

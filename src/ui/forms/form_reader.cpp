@@ -16,14 +16,9 @@ std::string describe(FormError::Where where, std::size_t position, const std::st
   std::string text = "Failed to read design";
   if (!file.empty()) text += " '" + file + "'";
   switch (where) {
-    case FormError::Where::Line:
-      text += " at line " + std::to_string(position);
-      break;
-    case FormError::Where::Offset:
-      text += " at offset " + std::to_string(position);
-      break;
-    case FormError::Where::Nowhere:
-      break;
+    case FormError::Where::Line: text += " at line " + std::to_string(position); break;
+    case FormError::Where::Offset: text += " at offset " + std::to_string(position); break;
+    case FormError::Where::Nowhere: break;
   }
   return text + ": " + reason;
 }

@@ -46,10 +46,10 @@ enum class TokenKind { End, Symbol, Integer, Float, String, Binary, Char };
 struct Token {
   TokenKind kind = TokenKind::End;
   std::size_t line = 1;
-  char ch = 0;                  // Char
-  std::string text;             // Symbol, String
-  std::int64_t integer = 0;     // Integer; a currency's count of 1/10000
-  double number = 0.0;          // Float
+  char ch = 0;               // Char
+  std::string text;          // Symbol, String
+  std::int64_t integer = 0;  // Integer; a currency's count of 1/10000
+  double number = 0.0;       // Float
   FloatKind float_kind = FloatKind::Extended;
   std::vector<std::uint8_t> bytes;  // Binary
 };
@@ -172,9 +172,12 @@ class Lexer {
     std::optional<FloatKind> suffix;
     if (!at_end()) {
       switch (text_[pos_]) {
-        case 's': case 'S': suffix = FloatKind::Single; break;
-        case 'c': case 'C': suffix = FloatKind::Currency; break;
-        case 'd': case 'D': suffix = FloatKind::Date; break;
+        case 's':
+        case 'S': suffix = FloatKind::Single; break;
+        case 'c':
+        case 'C': suffix = FloatKind::Currency; break;
+        case 'd':
+        case 'D': suffix = FloatKind::Date; break;
         default: break;
       }
       if (suffix) ++pos_;
@@ -182,8 +185,8 @@ class Lexer {
     check_number_end();
     if (!is_float && !suffix) {
       tok.kind = TokenKind::Integer;
-      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(),
-                                             tok.integer);
+      const auto [end, ec] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), tok.integer);
       if (ec != std::errc() || end != digits.data() + digits.size()) {
         guard_.fail(line_, "integer " + std::string(digits) + " out of range");
       }
@@ -191,7 +194,8 @@ class Lexer {
     }
     tok.kind = TokenKind::Float;
     tok.float_kind = suffix.value_or(FloatKind::Extended);
-    if (tok.float_kind == FloatKind::Currency && digits.find_first_of("eE") == std::string_view::npos) {
+    if (tok.float_kind == FloatKind::Currency &&
+        digits.find_first_of("eE") == std::string_view::npos) {
       const std::optional<std::int64_t> units = exact_currency_units(digits);
       if (!units) guard_.fail(line_, "number out of range for a currency");
       tok.integer = *units;
@@ -203,7 +207,8 @@ class Lexer {
       guard_.fail(line_, "number " + std::string(digits) + " out of range");
     }
     tok.number = normalise(value, tok.float_kind);
-    if (tok.float_kind == FloatKind::Currency) tok.integer = Value::of_float(value, FloatKind::Currency).integer;
+    if (tok.float_kind == FloatKind::Currency)
+      tok.integer = Value::of_float(value, FloatKind::Currency).integer;
   }
 
   // A currency written as plain decimals converts without a detour through
@@ -257,8 +262,7 @@ class Lexer {
       case FloatKind::Currency:
         if (!(std::fabs(value) < 9.2e14)) guard_.fail(line_, "number out of range for a currency");
         return value;
-      default:
-        return value;
+      default: return value;
     }
   }
 
@@ -534,8 +538,9 @@ class TextReader {
         return v;
       }
       case TokenKind::Float: {
-        Value v = tok_.float_kind == FloatKind::Currency ? Value::of_currency(tok_.integer)
-                                                         : Value::of_float(tok_.number, tok_.float_kind);
+        Value v = tok_.float_kind == FloatKind::Currency
+                      ? Value::of_currency(tok_.integer)
+                      : Value::of_float(tok_.number, tok_.float_kind);
         advance();
         return v;
       }

@@ -30,9 +30,7 @@ bool Object::operator==(const Object& other) const {
 
 namespace {
 
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void walk_from(const Object& object, int depth,
                const std::function<void(const Object&, int)>& visit) {

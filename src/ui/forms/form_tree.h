@@ -13,7 +13,7 @@
 namespace qm::forms {
 
 enum class ValueKind {
-  Null,        // an explicit null (a variant property left empty)
+  Null,  // an explicit null (a variant property left empty)
   Integer,
   Float,
   String,      // 8-bit ANSI text, whatever the encoding in the file was
@@ -23,7 +23,7 @@ enum class ValueKind {
   List,
   Collection,
   Binary,
-  Nil,         // an object reference that points nowhere
+  Nil,  // an object reference that points nowhere
 };
 
 // The floating-point flavours a design can store. A currency keeps four
@@ -84,7 +84,7 @@ struct Property {
 
 // An object of the design: the form at the root, its controls below it.
 struct Object {
-  std::string name;        // may be empty
+  std::string name;  // may be empty
   std::string class_name;
   bool inherited = false;  // declared with "inherited": properties override an ancestor
   bool is_inline = false;  // declared with "inline": an embedded frame

@@ -26,7 +26,8 @@ void append_extended(std::string& out, double d) {
     // zero keeps only its sign
   } else if (exponent == 0x7FF) {
     ext_exponent = 0x7FFF;
-    mantissa = (std::uint64_t{1} << 63) | (fraction << 11) | (fraction ? std::uint64_t{1} << 62 : 0);
+    mantissa =
+        (std::uint64_t{1} << 63) | (fraction << 11) | (fraction ? std::uint64_t{1} << 62 : 0);
   } else if (exponent == 0) {
     const int shift = std::countl_zero(fraction);
     mantissa = fraction << shift;
@@ -55,7 +56,9 @@ class BinaryWriter {
     for (int i = 0; i < size; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   void short_string(const std::string& s, const char* what) {
-    if (s.size() > 255) throw FormWriteError(std::string(what) + " '" + s.substr(0, 40) + "...' is longer than 255 bytes");
+    if (s.size() > 255)
+      throw FormWriteError(std::string(what) + " '" + s.substr(0, 40) +
+                           "...' is longer than 255 bytes");
     u8(static_cast<std::uint8_t>(s.size()));
     out_ += s;
   }
@@ -154,7 +157,9 @@ class BinaryWriter {
   void write_float(const Value& v) {
     switch (v.float_kind) {
       case FloatKind::Extended: u8(0x05), append_extended(out_, v.number); return;
-      case FloatKind::Single: u8(0x0F), le(std::bit_cast<std::uint32_t>(static_cast<float>(v.number)), 4); return;
+      case FloatKind::Single:
+        u8(0x0F), le(std::bit_cast<std::uint32_t>(static_cast<float>(v.number)), 4);
+        return;
       case FloatKind::Double: u8(0x15), le(std::bit_cast<std::uint64_t>(v.number), 8); return;
       case FloatKind::Date: u8(0x11), le(std::bit_cast<std::uint64_t>(v.number), 8); return;
       case FloatKind::Currency: u8(0x10), le(static_cast<std::uint64_t>(v.integer), 8); return;
@@ -171,8 +176,8 @@ class BinaryWriter {
 std::string format_currency(std::int64_t units) {
   const bool negative = units < 0;
   // The magnitude of INT64_MIN does not fit an int64; it does fit a uint64.
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units)
-                                           : static_cast<std::uint64_t>(units);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   std::string fraction = std::to_string(magnitude % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
   return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction + "c";
@@ -180,7 +185,8 @@ std::string format_currency(std::int64_t units) {
 
 std::string format_float(const Value& v) {
   if (v.float_kind == FloatKind::Currency) return format_currency(v.integer);
-  if (!std::isfinite(v.number)) throw FormWriteError("a number that is not finite has no text form");
+  if (!std::isfinite(v.number))
+    throw FormWriteError("a number that is not finite has no text form");
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v.number);
   std::string text(buffer, result.ptr);

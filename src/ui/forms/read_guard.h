@@ -20,8 +20,8 @@ class ReadGuard {
 
   void count_element(std::size_t position) {
     if (++elements_ > limits_.max_elements) {
-      fail(position, "the design has more than " + std::to_string(limits_.max_elements) +
-                         " elements");
+      fail(position,
+           "the design has more than " + std::to_string(limits_.max_elements) + " elements");
     }
   }
 
