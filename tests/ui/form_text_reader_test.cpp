@@ -59,6 +59,7 @@ TEST(FormTextReaderTest, ReadsEveryValueKind) {
       {"#$41#$62", Value::of_string("Ab")},
       {"#233't'#233", Value::of_string("\xE9t\xE9")},
       {"#0", Value::of_string(std::string(1, '\0'))},
+      {"'Gr\xF6\xDF" "e'", Value::of_string("Gr\xF6\xDF" "e")},  // ANSI bytes stay as they are
       {"'one ' +\r\n    'two ' +\r\n    'three'", Value::of_string("one two three")},
       {"'a' + #66", Value::of_string("aB")},
       {"clBtnFace", Value::of_ident("clBtnFace")},
