@@ -1,6 +1,8 @@
 #include "bootstrap/engine_services.h"
 
 #include "bootstrap/installer_cache.h"
+#include "ui/host/wizard_dialogs.h"
+#include "ui/wizard/dialog_commands.h"
 
 namespace qm {
 
@@ -8,6 +10,18 @@ std::string EngineServices::CacheBase(bool allUsers) {
   return qm::CacheBase(vars_, vars_.Get("PRODUCTCODE"), vars_.Get("REVISIONCODE"), allUsers);
 }
 
-CommandTable BuildCommandTable() { return MakeBaseCommandTable(); }
+bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
+
+bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
+
+void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
+
+void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
+
+CommandTable BuildCommandTable() {
+  CommandTable table = MakeBaseCommandTable();
+  RegisterDialogCommands(table);
+  return table;
+}
 
 }  // namespace qm

@@ -10,6 +10,10 @@ class EngineServices : public RunServices {
  public:
   explicit EngineServices(TVariableManager& vars) : vars_(vars) {}
   std::string CacheBase(bool allUsers) override;
+  bool WizardFetch(Interpreter& interpreter) override;
+  bool ProgressShown() override;
+  void RefreshProgress(const std::string& text, int percent) override;
+  void FinalCleanup() override;
 
  private:
   TVariableManager& vars_;

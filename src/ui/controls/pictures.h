@@ -1,0 +1,50 @@
+// Pictures of image controls, through GDI+: from a file, or from the picture
+// data a design embeds (the graphic's class name, then its data).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace qm::ui {
+
+class Picture {
+ public:
+  Picture();
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  bool LoadFile(const std::string& path);
+  bool LoadDesignData(const std::vector<std::uint8_t>& data);
+  bool Empty() const { return !bitmap_; }
+  int Width() const;
+  int Height() const;
+  // Draws the picture into target (scaled when the sizes differ).
+  void Draw(HDC dc, const RECT& target) const;
+
+ private:
+  bool LoadBytes(const std::uint8_t* data, size_t size);
+  std::unique_ptr<Gdiplus::Bitmap> bitmap_;
+  std::vector<std::uint8_t> bytes_;  // GDI+ reads a stream's bitmap lazily
+};
+
+// Starts GDI+ for the life of the object (once per process is enough).
+class GdiplusToken {
+ public:
+  GdiplusToken();
+  ~GdiplusToken();
+  GdiplusToken(const GdiplusToken&) = delete;
+  GdiplusToken& operator=(const GdiplusToken&) = delete;
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+
+}  // namespace qm::ui

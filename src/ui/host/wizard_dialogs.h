@@ -1,0 +1,49 @@
+// The wizard's dialog system over Win32: the registry of dialog hosts
+// preloaded at start-up under their command indexes, showing and hiding them
+// (modal pages wait in a message loop of their own), placement memory, the
+// hidden main window, and the platform services the page logic uses (message
+// boxes, folder browsing, links). Start-up creates it; the dialog commands and
+// the interpreter's hooks reach it through the functions below.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bootstrap/dialog_system.h"
+#include "script/session.h"
+#include "ui/components/component_source.h"
+
+namespace qm::ui {
+
+// Translations of dialog texts; the default knows none.
+class ControlTranslator {
+ public:
+  virtual ~ControlTranslator() = default;
+  virtual bool LanguageLoaded() { return false; }
+  virtual std::optional<std::string> Translate(const std::string& dialog, const std::string& control) {
+    (void)dialog, (void)control;
+    return std::nullopt;
+  }
+};
+
+// The dialog system of this process, registered as the dialog commands' port
+// for its lifetime.
+std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session);
+
+// Plug-in points for the component store and the translations (none by default).
+void SetWizardComponents(ComponentSource* components);
+void SetWizardTranslator(ControlTranslator* translator);
+
+// The interpreter's progress hooks: whether a dialog window is on screen, and
+// a refresh with PROGRESSTEXT and PROGRESS (0-100) of the current page.
+bool WizardProgressShown();
+void WizardRefreshProgress(const std::string& text, int percent);
+// While a worker runs, every page's one-second timer shows the published
+// progress of the current page.
+void SetProgressDisplay(bool on);
+// The interpreter's final clean-up: every host, the design texts and the
+// hidden main window go.
+void ReleaseWizardDialogs();
+
+}  // namespace qm::ui
