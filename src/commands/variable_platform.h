@@ -34,4 +34,9 @@ class VariablePlatform {
   virtual std::string StoredName(const std::string& path) = 0;
 };
 
+#ifdef _WIN32
+// The platform of the Windows build (one for the process).
+VariablePlatform& SystemVariablePlatform();
+#endif
+
 }  // namespace qm

@@ -80,9 +80,13 @@ class Win32VariablePlatform : public VariablePlatform {
 
 }  // namespace
 
-void RegisterVariableCommands(CommandTable& table) {
+VariablePlatform& SystemVariablePlatform() {
   static Win32VariablePlatform platform;
-  RegisterVariableCommands(table, platform);
+  return platform;
+}
+
+void RegisterVariableCommands(CommandTable& table) {
+  RegisterVariableCommands(table, SystemVariablePlatform());
   BracketCommands(table, {"Get Environment", "Get Temporary File", "Convert Path"});
 }
 
