@@ -2,10 +2,8 @@
 // the file-system bracket of the bitness mode around the commands that touch files.
 #include <windows.h>
 
-#include "commands/variable_commands.h"
 #include "commands/bracketed_commands_win32.h"
-#include "script/interpreter.h"
-#include "win32/fs_redirection.h"
+#include "commands/variable_commands.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 

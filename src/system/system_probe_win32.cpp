@@ -5,13 +5,12 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "commands/bracketed_commands_win32.h"
-#include "script/interpreter.h"
+#include "commands/variable_platform.h"
 #include "script/text.h"
 #include "system/system_info.h"
 #include "system/vm_detection_win32.h"
@@ -23,8 +22,6 @@
 namespace qm {
 
 namespace {
-
-constexpr DWORD kEnvironmentBuffer = 266240;  // bytes; larger results are sized to fit
 
 template <typename F>
 F Kernel32(const char* name) {
@@ -167,16 +164,7 @@ class Win32SystemProbe : public SystemProbe {
   }
 
   std::string ExpandEnvironment(const std::string& text) override {
-    std::string buffer(kEnvironmentBuffer, '\0');
-    for (;;) {
-      DWORD n = ::ExpandEnvironmentStringsA(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (n == 0) return text;
-      if (n <= buffer.size()) {
-        buffer.resize(n - 1);
-        return buffer;
-      }
-      buffer.assign(n, '\0');
-    }
+    return SystemVariablePlatform().ExpandEnvironment(text);
   }
 
   std::optional<Version4> FileVersion(const std::string& path) override {
