@@ -196,6 +196,7 @@ SCRIPT
     # command reaches shows whether file-system redirection was on.
     native="$WINEPREFIX/drive_c/windows/system32/qm-e2e-native.txt"
     wow="$WINEPREFIX/drive_c/windows/syswow64/qm-e2e-wow32.txt"
+    trap 'rm -f "$native" "$wow"; rm -rf "$work"' EXIT
     echo native >"$native"
     echo wow >"$wow"
     run_script bitness <<'SCRIPT'
@@ -227,7 +228,6 @@ Set Variable: N | C:\windows\system32\qm-e2e-native.txt
 Convert Path: N | FALSE
 CHECK: N | 0 |  | 89
 SCRIPT
-    rm -f "$native" "$wow"
     ;;
   system_info)
     run_script sysinfo <<'SCRIPT'
@@ -258,7 +258,9 @@ REFUTE: PHYS | 0 |  | 101
 SCRIPT
     ;;
   os_level)
-    # The Windows version Wine reports follows the prefix's own setting.
+    # The Windows version Wine reports follows the prefix's own setting; it is put
+    # back however the case ends.
+    trap 'wine reg delete "HKCU\Software\Wine" /v Version /f >/dev/null 2>&1; rm -rf "$work"' EXIT
     for setting in vista:VISTA:FALSE win81:METRO:TRUE; do
       IFS=: read -r wine_version name eight <<<"$setting"
       wine reg add 'HKCU\Software\Wine' /v Version /d "$wine_version" /f >/dev/null 2>&1
@@ -271,7 +273,6 @@ Get System Settings: VISTAUP | 69
 CHECK: VISTAUP | 0 | TRUE | 112
 SCRIPT
     done
-    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
     ;;
   bad_code)
     build badcode "$(source_with 'Get System Settings: OUT | eighteen
