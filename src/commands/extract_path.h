@@ -7,7 +7,7 @@
 
 namespace qm {
 
-// Part codes:
+// The codes:
 //   0 file name with extension        1 file name without its extension
 //   2 extension without the dot       3 folder part, ending with a backslash
 //   4 parent of the folder part       5 drive part ("C:\" or "\\server\share\")
