@@ -1,6 +1,8 @@
 #include "bootstrap/engine_services.h"
 
 #include "bootstrap/installer_cache.h"
+#include "commands/variable_commands.h"
+#include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_commands.h"
 
@@ -20,6 +22,8 @@ void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
 
 CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
+  RegisterVariableCommands(table);
+  RegisterSystemInfoCommands(table);
   RegisterDialogCommands(table);
   return table;
 }
