@@ -178,6 +178,22 @@ TEST_F(DialogCommandsTest, ModelessDialogPublishesItsWindowAndIsReleasedAfterHid
   EXPECT_EQ(port.dialogWindow, 0u);
 }
 
+TEST_F(DialogCommandsTest, ASkippedDialogLeavesTheNextOneAlone) {
+  session.silent = true;
+  port.silent = true;
+  // (Commands are given all six parameters: a parameter past the last one
+  // written reads the next command's lines.)
+  Run({
+      {"Note", {"$WIZARD$"}},
+      {"Display Dialog", {"welcome", "WIZARD", "TRUE", "PERSONALIZED", "", "FALSE"}},
+      {"Note", {"$WIZARD$"}},
+      {"Display Dialog", {"welcome", "WIZARD", "FALSE", "", "", ""}},
+      {"Note", {"$WIZARD$"}},
+  });
+  EXPECT_EQ(vars.Get("SEEN"), "NEXT;NEXT;NEXT;");
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"show 3 modeless"}));
+}
+
 TEST_F(DialogCommandsTest, ResultVariableMayBeEmptyOrNew) {
   port.answers = {Answer(result::kBack), Answer(result::kNext)};
   Run({

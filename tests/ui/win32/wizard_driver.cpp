@@ -76,8 +76,11 @@ std::string ClassOf(HWND window) {
 }
 
 std::string TextOf(HWND window) {
+  // Asked of the window itself: GetWindowText does not ask a window of
+  // another process, and an edit keeps its text to itself.
   char text[4096] = {};
-  ::GetWindowTextA(window, text, sizeof text);
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
   return text;
 }
 
