@@ -59,8 +59,22 @@ class GroupBox : public WindowControl {
   using WindowControl::WindowControl;
   bool IsContainer() const override { return true; }
 
+  // The frame draws no background of its own: the inside takes the box's colour.
+  bool BeforeMessage(UINT message, WPARAM wp, LPARAM, LRESULT& result) override {
+    if (message != WM_ERASEBKGND) return false;
+    RECT client;
+    ::GetClientRect(hwnd_, &client);
+    ::FillRect(reinterpret_cast<HDC>(wp), &client, host_.Brush(BackColor()));
+    result = 1;
+    return true;
+  }
+
  protected:
-  HWND CreateHandle(const RECT& bounds) override { return MakeWindow("BUTTON", BS_GROUPBOX, 0, bounds, Stored("Caption")); }
+  HWND CreateHandle(const RECT& bounds) override {
+    hwnd_ = MakeWindow("BUTTON", BS_GROUPBOX, 0, bounds, Stored("Caption"));
+    Subclass();
+    return hwnd_;
+  }
 };
 
 class CheckButton : public WindowControl {

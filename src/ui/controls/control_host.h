@@ -47,6 +47,9 @@ class ControlHost {
   virtual void Relayout(WindowControl& control) = 0;
   // The control identifier a new window gets.
   virtual int NextControlId() = 0;
+  // Paints into dc what lies behind the control (the form and the painted
+  // controls below it), so that a control can be see-through.
+  virtual void PaintBehind(WindowControl& control, HDC dc) = 0;
 };
 
 }  // namespace qm::ui

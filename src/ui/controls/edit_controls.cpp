@@ -208,8 +208,11 @@ class EditControl : public WindowControl {
       std::string bars = Text("ScrollBars");
       designedVertical_ = EqualsNoCase(bars, "ssVertical") || EqualsNoCase(bars, "ssBoth");
       designedHorizontal_ = EqualsNoCase(bars, "ssHorizontal") || EqualsNoCase(bars, "ssBoth");
-      // Both bars exist from the start so that binding can show and hide them.
-      style |= WS_VSCROLL | WS_HSCROLL;
+      // The vertical bar exists from the start so that binding can show and
+      // hide it; a horizontal one only without word wrap (an edit with a
+      // horizontal bar does not wrap).
+      style |= WS_VSCROLL;
+      if (!Flag("WordWrap", true)) style |= WS_HSCROLL;
     } else {
       style |= ES_AUTOHSCROLL;
     }

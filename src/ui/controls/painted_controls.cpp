@@ -72,7 +72,7 @@ class Bevel : public PaintedControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override {
-    PaintBackground(dc, client);
+    PaintSeeThrough(dc);
     std::string shape = HasStored("Shape") ? Text("Shape") : "bsBox";
     bool raised = EqualsNoCase(Text("Style"), "bsRaised");
     COLORREF first = ::GetSysColor(raised ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
@@ -111,7 +111,7 @@ class Shape : public PaintedControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override {
-    PaintBackground(dc, client);
+    PaintSeeThrough(dc);
     bool noPen = EqualsNoCase(Text("Pen.Style"), "psClear");
     bool noBrush = EqualsNoCase(Text("Brush.Style"), "bsClear");
     int penWidth = static_cast<int>(std::max<std::int64_t>(Number("Pen.Width", 1), 1));
@@ -219,7 +219,7 @@ class Image : public PaintedControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override {
-    PaintBackground(dc, client);
+    PaintSeeThrough(dc);
     if (picture_.Empty()) return;
     RECT target = {0, 0, picture_.Width(), picture_.Height()};
     int w = client.right, h = client.bottom;

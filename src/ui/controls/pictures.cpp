@@ -12,18 +12,43 @@
 namespace qm::ui {
 
 Picture::Picture() = default;
-Picture::~Picture() = default;
+Picture::~Picture() { Reset(); }
+
+void Picture::Reset() {
+  if (bitmap_) ::DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+  width_ = height_ = 0;
+}
 
 bool Picture::LoadBytes(const std::uint8_t* data, size_t size) {
-  bitmap_.reset();
-  bytes_.assign(data, data + size);
-  IStream* stream = ::SHCreateMemStream(bytes_.data(), static_cast<UINT>(bytes_.size()));
+  Reset();
+  IStream* stream = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return false;
-  auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream);
+  {
+    Gdiplus::Bitmap bitmap(stream);
+    if (bitmap.GetLastStatus() == Gdiplus::Ok) {
+      width_ = static_cast<int>(bitmap.GetWidth());
+      height_ = static_cast<int>(bitmap.GetHeight());
+      // Premultiplied 32-bit pixels, as AlphaBlend wants them.
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = width_;
+      info.bmiHeader.biHeight = -height_;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      bitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (bitmap_) {
+        Gdiplus::Bitmap target(width_, height_, width_ * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+        Gdiplus::Graphics graphics(&target);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.DrawImage(&bitmap, 0, 0, width_, height_);
+      }
+    }
+  }
   stream->Release();
-  if (bitmap->GetLastStatus() != Gdiplus::Ok) return false;
-  bitmap_ = std::move(bitmap);
-  return true;
+  if (!bitmap_) width_ = height_ = 0;
+  return bitmap_ != nullptr;
 }
 
 bool Picture::LoadFile(const std::string& path) {
@@ -46,14 +71,18 @@ bool Picture::LoadDesignData(const std::vector<std::uint8_t>& data) {
   return LoadBytes(data.data() + offset, rest);
 }
 
-int Picture::Width() const { return bitmap_ ? static_cast<int>(bitmap_->GetWidth()) : 0; }
-int Picture::Height() const { return bitmap_ ? static_cast<int>(bitmap_->GetHeight()) : 0; }
+int Picture::Width() const { return width_; }
+int Picture::Height() const { return height_; }
 
 void Picture::Draw(HDC dc, const RECT& target) const {
   if (!bitmap_) return;
-  Gdiplus::Graphics graphics(dc);
-  graphics.DrawImage(bitmap_.get(), static_cast<INT>(target.left), static_cast<INT>(target.top),
-                     static_cast<INT>(target.right - target.left), static_cast<INT>(target.bottom - target.top));
+  HDC memory = ::CreateCompatibleDC(dc);
+  HGDIOBJ old = ::SelectObject(memory, bitmap_);
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory, 0, 0,
+               width_, height_, blend);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
 }
 
 GdiplusToken::GdiplusToken() {

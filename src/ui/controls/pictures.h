@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace Gdiplus {
-class Bitmap;
-}
-
 namespace qm::ui {
 
 class Picture {
@@ -31,8 +27,11 @@ class Picture {
 
  private:
   bool LoadBytes(const std::uint8_t* data, size_t size);
-  std::unique_ptr<Gdiplus::Bitmap> bitmap_;
-  std::vector<std::uint8_t> bytes_;  // GDI+ reads a stream's bitmap lazily
+  void Reset();
+  // The picture as a 32-bit bitmap with premultiplied alpha: drawn with GDI,
+  // it follows the device context's origin and clipping.
+  HBITMAP bitmap_ = nullptr;
+  int width_ = 0, height_ = 0;
 };
 
 // Starts GDI+ for the life of the object (once per process is enough).

@@ -70,9 +70,46 @@ class TextControl : public WindowControl {
   }
 };
 
+// Labels paint themselves, so that a transparent one shows what lies behind
+// it (a banner, a shape); the caption is the window's text as well.
+class Label : public PaintedControl {
+ public:
+  using PaintedControl::PaintedControl;
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override {
+    if (Flag("Transparent", false)) PaintSeeThrough(dc);
+    else PaintBackground(dc, client);
+    std::string caption = Text("Caption");
+    if (caption.empty()) return;
+    FontSpec font = EffectiveFont();
+    if (IsA("TGlowLabel") && Flag("Glow", false) && !ThemesActive()) font.bold = true;
+    HGDIOBJ old = ::SelectObject(dc, host_.Font(font));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, EffectiveEnabled() ? ToColorRef(font.color) : ::GetSysColor(COLOR_GRAYTEXT));
+    std::string alignment = Text("Alignment");
+    UINT format = DT_EXPANDTABS | (EqualsNoCase(alignment, "taRightJustify") ? DT_RIGHT
+                                   : EqualsNoCase(alignment, "taCenter")     ? DT_CENTER
+                                                                             : DT_LEFT);
+    if (Flag("WordWrap", false)) format |= DT_WORDBREAK;
+    if (!Flag("ShowAccelChar", true)) format |= DT_NOPREFIX;
+    RECT r = client;
+    std::string layout = Text("Layout");
+    if (EqualsNoCase(layout, "tlCenter") || EqualsNoCase(layout, "tlBottom")) {
+      RECT measured = client;
+      ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, format | DT_CALCRECT);
+      int height = measured.bottom - measured.top;
+      r.top = EqualsNoCase(layout, "tlCenter") ? (client.bottom - height) / 2 : client.bottom - height;
+    }
+    ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r, format);
+    ::SelectObject(dc, old);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<WindowControl> MakeTextControl(const std::string& cls, const std::string& name, ControlHost& host) {
+  if (cls == "TLabel" || cls == "TGlowLabel") return std::make_unique<Label>(cls, name, host);
   return std::make_unique<TextControl>(cls, name, host);
 }
 

@@ -281,7 +281,14 @@ HWND PaintedControl::CreateHandle(const RECT& bounds) {
     wc.lpszClassName = kPaintedClass;
     registered = ::RegisterClassExA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }
-  return MakeWindow(kPaintedClass, PaintedStyle(), 0, bounds);
+  // The caption is the window's text too, so tools outside the process can read it.
+  return MakeWindow(kPaintedClass, PaintedStyle(), 0, bounds, Stored("Caption"));
+}
+
+void PaintedControl::PaintInto(HDC dc) {
+  RECT client = {0, 0, 0, 0};
+  if (hwnd_) ::GetClientRect(hwnd_, &client);
+  Paint(dc, client);
 }
 
 LRESULT CALLBACK PaintedControl::Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -341,12 +348,24 @@ void PaintedControl::Clicked(int x, int y) {
 
 bool PaintedControl::Set(std::string_view property, std::string_view value) {
   bool done = WindowControl::Set(property, value);
+  if (hwnd_ && EqualsNoCase(property, "Caption")) ::SetWindowTextA(hwnd_, std::string(value).c_str());
   Invalidate();
   return done;
 }
 
 void PaintedControl::Invalidate() {
-  if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
+  if (!hwnd_) return;
+  ::InvalidateRect(hwnd_, nullptr, FALSE);
+  // Painted controls over this one show it through: repaint them too.
+  RECT r;
+  ::GetWindowRect(hwnd_, &r);
+  ::MapWindowPoints(nullptr, host_.Window(), reinterpret_cast<POINT*>(&r), 2);
+  for (HWND above = ::GetWindow(hwnd_, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
+    RECT other, overlap;
+    ::GetWindowRect(above, &other);
+    ::MapWindowPoints(nullptr, host_.Window(), reinterpret_cast<POINT*>(&other), 2);
+    if (::IntersectRect(&overlap, &r, &other)) ::InvalidateRect(above, nullptr, FALSE);
+  }
 }
 
 }  // namespace qm::ui

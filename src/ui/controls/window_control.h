@@ -135,6 +135,9 @@ class PaintedControl : public WindowControl {
  public:
   using WindowControl::WindowControl;
   bool Set(std::string_view property, std::string_view value) override;
+  // Paints the control into dc (its own client coordinates) for the
+  // see-through controls above it.
+  void PaintInto(HDC dc);
 
  protected:
   HWND CreateHandle(const RECT& bounds) override;
@@ -149,7 +152,11 @@ class PaintedControl : public WindowControl {
   }
   // Mouse button released over the control: OnClick and OnMouseUp by default.
   virtual void Clicked(int x, int y);
+  // Repaints the control and, when it is see-through, what lies over it.
   void Invalidate();
+  // Paints what lies behind the control, for controls the design leaves
+  // see-through (labels, images, shapes, bevels).
+  void PaintSeeThrough(HDC dc) { host_.PaintBehind(*this, dc); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp);

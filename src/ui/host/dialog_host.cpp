@@ -373,6 +373,39 @@ void DialogHost::Fire(WindowControl& control, std::string_view event, EventInfo&
   FireEvent(owner_.Context(), *this, control, event, info);
 }
 
+void DialogHost::PaintBehind(WindowControl& control, HDC dc) {
+  HWND self = control.Handle();
+  if (!self) return;
+  RECT mine;
+  ::GetWindowRect(self, &mine);
+  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&mine), 2);
+  RECT all = {0, 0, mine.right - mine.left, mine.bottom - mine.top};
+  ::FillRect(dc, &all, Brush(static_cast<WindowControl&>(Form()).BackColor()));
+  std::vector<HWND> below;
+  for (HWND w = ::GetWindow(self, GW_HWNDNEXT); w; w = ::GetWindow(w, GW_HWNDNEXT)) below.push_back(w);
+  for (auto it = below.rbegin(); it != below.rend(); ++it) {
+    HWND w = *it;
+    if (!::IsWindowVisible(w)) continue;
+    RECT r, overlap;
+    ::GetWindowRect(w, &r);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+    if (!::IntersectRect(&overlap, &mine, &r)) continue;
+    WindowControl* other = ControlOfWindow(w);
+    if (!other) continue;
+    int saved = ::SaveDC(dc);
+    ::OffsetRect(&overlap, -mine.left, -mine.top);
+    ::IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
+    if (auto* painted = dynamic_cast<PaintedControl*>(other)) {
+      POINT origin;
+      ::OffsetViewportOrgEx(dc, r.left - mine.left, r.top - mine.top, &origin);
+      painted->PaintInto(dc);
+    } else {
+      ::FillRect(dc, &overlap, Brush(other->BackColor()));
+    }
+    ::RestoreDC(dc, saved);
+  }
+}
+
 void DialogHost::Relayout(WindowControl& control) {
   control.ApplyLayout();
   control.ApplyState();

@@ -63,6 +63,7 @@ class DialogHost : public Page, public ControlHost {
   void Fire(WindowControl& control, std::string_view event, EventInfo& info) override;
   void Relayout(WindowControl& control) override;
   int NextControlId() override { return nextId_++; }
+  void PaintBehind(WindowControl& control, HDC dc) override;
   using ControlHost::Fire;
 
  private:
