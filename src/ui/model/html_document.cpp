@@ -199,7 +199,6 @@ class Reader {
       blank = false;
       out += c;
     }
-    if (blank && !out.empty()) out += ' ';
     return out;
   }
 
