@@ -14,6 +14,10 @@ namespace qm::ui {
 namespace {
 
 constexpr int kMargin = 6;
+// Posted to the viewer itself: a loaded page's refresh is reported once the
+// loading (and a binding that loaded it) is over, as the viewer reports it
+// after reading the page.
+constexpr UINT kReportRefresh = WM_APP + 1;
 
 struct Piece {
   RECT rect;
@@ -62,6 +66,15 @@ class HtmlView : public PaintedControl {
 
   bool HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override {
     switch (message) {
+      case kReportRefresh:
+        if (document_.refresh && wp == loads_) {
+          EventInfo info;
+          info.delaySeconds = document_.refresh->delaySeconds;
+          info.url = document_.refresh->url;
+          Fire("OnMetaRefresh", info);
+        }
+        result = 0;
+        return true;
       case WM_SIZE:
         Layout();
         return false;
@@ -133,13 +146,9 @@ class HtmlView : public PaintedControl {
   void Show(HtmlDocument document) {
     document_ = std::move(document);
     scroll_ = 0;
+    ++loads_;
     Layout();
-    if (document_.refresh) {
-      EventInfo info;
-      info.delaySeconds = document_.refresh->delaySeconds;
-      info.url = document_.refresh->url;
-      Fire("OnMetaRefresh", info);
-    }
+    if (document_.refresh && hwnd_) ::PostMessageA(hwnd_, kReportRefresh, loads_, 0);
   }
 
   // A link the page's handler did not take: a page or text file next to the
@@ -298,6 +307,7 @@ class HtmlView : public PaintedControl {
   std::vector<Piece> pieces_;
   int scroll_ = 0;
   int contentHeight_ = 0;
+  WPARAM loads_ = 0;  // a refresh reported late belongs to the page it came with
 };
 
 }  // namespace

@@ -7,14 +7,6 @@ namespace qm::ui {
 
 namespace {
 
-bool ThemesActive() {
-  using IsAppThemedFn = BOOL(WINAPI*)();
-  HMODULE theme = ::GetModuleHandleA("uxtheme.dll");
-  if (!theme) theme = ::LoadLibraryA("uxtheme.dll");
-  auto isThemed = theme ? reinterpret_cast<IsAppThemedFn>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsAppThemed"))) : nullptr;
-  return isThemed && isThemed();
-}
-
 class TextControl : public WindowControl {
  public:
   using WindowControl::WindowControl;
@@ -39,7 +31,7 @@ class TextControl : public WindowControl {
 
   FontSpec EffectiveFontForGlow() {
     FontSpec font = EffectiveFont();
-    if (IsA("TGlowLabel") && Flag("Glow", false) && !ThemesActive()) font.bold = true;
+    if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     return font;
   }
 
@@ -83,7 +75,7 @@ class Label : public PaintedControl {
     std::string caption = Text("Caption");
     if (caption.empty()) return;
     FontSpec font = EffectiveFont();
-    if (IsA("TGlowLabel") && Flag("Glow", false) && !ThemesActive()) font.bold = true;
+    if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     HGDIOBJ old = ::SelectObject(dc, host_.Font(font));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, EffectiveEnabled() ? ToColorRef(font.color) : ::GetSysColor(COLOR_GRAYTEXT));

@@ -31,6 +31,16 @@ COLORREF ToColorRef(std::uint32_t color) {
   return color & 0x00FFFFFF;
 }
 
+bool VisualThemesActive() {
+  using IsAppThemedFn = BOOL(WINAPI*)();
+  static IsAppThemedFn isThemed = [] {
+    HMODULE theme = ::LoadLibraryA("uxtheme.dll");
+    return theme ? reinterpret_cast<IsAppThemedFn>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsAppThemed")))
+                 : nullptr;
+  }();
+  return isThemed && isThemed();
+}
+
 WindowControl::WindowControl(std::string className, std::string name, ControlHost& host)
     : Control(std::move(className), std::move(name)), host_(host) {}
 

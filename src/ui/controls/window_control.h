@@ -26,6 +26,10 @@ inline constexpr const char* kDialogProperty = "Quillmere.Dialog";
 
 COLORREF ToColorRef(std::uint32_t color);
 
+// Whether visual themes are active for the program (uxtheme, looked up at
+// run time; none on systems without it).
+bool VisualThemesActive();
+
 class WindowControl : public Control {
  public:
   WindowControl(std::string className, std::string name, ControlHost& host);

@@ -335,6 +335,36 @@ void DialogHost::FocusTabSuccessor(Control& control) {
   }
 }
 
+// A design with a glass band gets a one-pixel separator under it; where no
+// themes draw glass, a white form takes the button-face colour instead.
+void DialogHost::BindGlass() {
+  Control& form = Form();
+  if (!form.Flag("GlassFrame.Enabled", false)) return;
+  std::int64_t top = form.Number("GlassFrame.Top", 0);
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  ::GetVersionExA(&version);
+  bool themed = version.dwMajorVersion >= 6 && VisualThemesActive();
+  if (!separatorMade_ && top != 0) {
+    separatorMade_ = true;
+    const char* color = themed ? "$00D6BFA9" : "$00DFDFDF";  // RGB(169, 191, 214) and RGB(223, 223, 223)
+    std::unique_ptr<WindowControl> shape = CreateWindowControl("TShape", "KuvoSmartShape", *this);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"Left", "0"}, {"Top", std::to_string(top)}, {"Width", std::to_string(client.right * designDpi_ / dpi_)},
+             {"Height", "1"}, {"Pen.Color", color}, {"Brush.Color", color}})
+      shape->Store(key, value);
+    WindowControl* added = shape.get();
+    Add(std::move(shape), Form());
+    windows_.push_back(added);
+    added->Create();
+    ::SetWindowPos(added->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    added->ApplyState();
+  }
+  if (!themed && ParseColor(form.Stored("Color")) == 0xFFFFFFu) form.Set("Color", "clBtnFace");
+}
+
 void DialogHost::SetMetaTimer(unsigned ms) {
   Page::SetMetaTimer(ms);
   if (ms) ::SetTimer(window_, kMetaTimer, ms, nullptr);

@@ -54,6 +54,7 @@ class DialogHost : public Page, public ControlHost {
 
   // --- Page ----------------------------------------------------------------
   void FocusTabSuccessor(Control& control) override;
+  void BindGlass() override;
   void SetMetaTimer(unsigned ms) override;
 
   // --- ControlHost -----------------------------------------------------------
@@ -87,6 +88,7 @@ class DialogHost : public Page, public ControlHost {
   int designDpi_ = 96;
   int nextId_ = 100;
   bool loading_ = true;
+  bool separatorMade_ = false;
   std::vector<WindowControl*> windows_;  // controls in design order
   std::map<FontSpec, std::unique_ptr<win32::GdiObject<HFONT>>> fonts_;
   std::map<COLORREF, std::unique_ptr<win32::GdiObject<HBRUSH>>> brushes_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -438,6 +439,215 @@ TEST_F(DialogHostTest, PreloadingAKeyAgainReplacesItsHost) {
   EXPECT_FALSE(::IsWindow(first));
   HWND second = ShowModeless("1");
   EXPECT_EQ(AtomProperty(second, "Quillmere.Dialog"), "other.dfm");
+}
+
+struct StoreOfTwo : ComponentSource {
+  std::vector<ComponentEntry> entries = {{"Program", true}, {"Program\\Help", false}, {"Hidden", true, true}};
+  std::vector<ComponentEntry> List() override { return entries; }
+  std::string Description(const std::string& name) override { return "About " + name; }
+  std::int64_t Size(const std::string& name) override { return name == "Program" ? 2048 * 1024 : 10; }
+};
+
+std::string TreeText(HWND tree, HTREEITEM item) {
+  char text[256] = {};
+  TVITEMA data = {};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = sizeof text;
+  ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+  return text;
+}
+
+TEST_F(DialogHostTest, ComponentTreeShowsTheStoreAndDescribesTheSelection) {
+  StoreOfTwo store;
+  SetWizardComponents(&store);
+  Load("4", "features", Page("Features", "Features", R"(  object Tree: TTreeView
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 200
+    Tag = 1
+    TabOrder = 0
+  end
+  object About: TStaticText
+    Left = 220
+    Top = 8
+    Width = 180
+    Height = 40
+    Tag = 2
+    TabOrder = 1
+  end
+  object Needed: TStaticText
+    Left = 220
+    Top = 60
+    Width = 180
+    Height = 17
+    Tag = 3
+    TabOrder = 2
+  end
+)"));
+  HWND page = ShowModeless("4");
+  HWND tree = FindControl(page, "Tree");
+  EXPECT_EQ(::SendMessageA(tree, TVM_GETCOUNT, 0, 0), 2) << "the hidden component is not shown";
+  HTREEITEM root = TreeView_GetRoot(tree);
+  HTREEITEM child = TreeView_GetChild(tree, root);
+  EXPECT_EQ(TreeText(tree, root), "Program");
+  EXPECT_EQ(TreeText(tree, child), "Help");
+  EXPECT_EQ(TreeView_GetSelection(tree), root) << "the first node is selected";
+  EXPECT_EQ(TextOf(FindControl(page, "About")), "About Program");
+  EXPECT_EQ(TextOf(FindControl(page, "Needed")), "2,048 KB");
+  TreeView_SelectItem(tree, child);
+  EXPECT_EQ(TextOf(FindControl(page, "About")), "About Program\\Help");
+  TVITEMA item = {};
+  item.mask = TVIF_IMAGE;
+  item.hItem = child;
+  ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.iImage, 0) << "a component not selected shows the empty box";
+  SetWizardComponents(nullptr);
+}
+
+TEST_F(DialogHostTest, PageControlShowsTheActiveSheetOnly) {
+  Load("6", "tabs", Page("Tabs", "Tabs", R"(  object Pages: TPageControl
+    Left = 8
+    Top = 8
+    Width = 400
+    Height = 200
+    ActivePage = Second
+    TabOrder = 0
+    object First: TTabSheet
+      Caption = 'First'
+      object OnFirst: TEdit
+        Left = 8
+        Top = 8
+        Width = 100
+        Height = 21
+        TabOrder = 0
+      end
+    end
+    object Second: TTabSheet
+      Caption = 'Second'
+      object OnSecond: TEdit
+        Left = 8
+        Top = 8
+        Width = 100
+        Height = 21
+        TabOrder = 0
+      end
+    end
+  end
+)"));
+  HWND page = ShowModeless("6");
+  HWND tabs = FindControl(page, "Pages");
+  HWND first = FindControl(page, "OnFirst"), second = FindControl(page, "OnSecond");
+  EXPECT_EQ(TabCtrl_GetItemCount(tabs), 2);
+  EXPECT_FALSE(::IsWindowVisible(first));
+  EXPECT_TRUE(::IsWindowVisible(second));
+  RECT tabRect, editRect;
+  ::GetWindowRect(tabs, &tabRect);
+  ::GetWindowRect(second, &editRect);
+  EXPECT_GT(editRect.top, tabRect.top + 8) << "a sheet's controls sit below the tabs";
+  TabCtrl_SetCurSel(tabs, 0);
+  NMHDR change = {tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+  ::SendMessageA(page, WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+  EXPECT_TRUE(::IsWindowVisible(first));
+  EXPECT_FALSE(::IsWindowVisible(second));
+}
+
+TEST_F(DialogHostTest, HtmlPageWithARefreshMovesOnAndTakesItsTitle) {
+  Write("index.htm", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=next.htm\"></head>"
+                     "<body>First <a href=\"next.htm\">next</a></body></html>");
+  Write("next.htm", "<html><head><title>Second page</title></head><body>Second</body></html>");
+  Load("7", "html", Page("Html", "Html", R"(  object Viewer: THTMLViewer
+    Left = 8
+    Top = 8
+    Width = 400
+    Height = 200
+    Tag = 1
+  end
+)"));
+  HWND page = ShowModeless("7");
+  for (int i = 0; i < 100 && TextOf(page) != "Second page"; ++i) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(20);
+  }
+  EXPECT_EQ(TextOf(page), "Second page");
+}
+
+TEST_F(DialogHostTest, MemoShowsTheScrollBarItsTextNeeds) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "line $NEWLINE$";
+  Variables().Put("NOTES", many);
+  Variables().Put("SHORT", "one line");
+  const char* memos = R"(  object Long: TMemo
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 60
+    Hint = 'NOTES'
+    TabOrder = 0
+  end
+  object Short: TMemo
+    Left = 8
+    Top = 80
+    Width = 200
+    Height = 60
+    Hint = 'SHORT'
+    TabOrder = 1
+  end
+)";
+  Load("8", "memos", Page("Memos", "Memos", memos));
+  HWND page = ShowModeless("8");
+  EXPECT_TRUE(::GetWindowLongA(FindControl(page, "Long"), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(::GetWindowLongA(FindControl(page, "Short"), GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(DialogHostTest, GlassBandGetsItsSeparator) {
+  Load("9", "glass", Page("Glass", "Glass", "  GlassFrame.Enabled = True\n  GlassFrame.Top = 40\n  Color = clWhite\n"));
+  HWND page = ShowModeless("9");
+  HWND separator = FindControl(page, "KuvoSmartShape");
+  ASSERT_TRUE(separator);
+  RECT r, client;
+  ::GetWindowRect(separator, &r);
+  ::GetClientRect(page, &client);
+  EXPECT_EQ(r.bottom - r.top, 1);
+  EXPECT_EQ(r.right - r.left, client.right);
+  ShowModeless("9");
+  EXPECT_EQ(FindControl(page, "KuvoSmartShape"), separator) << "made once";
+}
+
+TEST_F(DialogHostTest, FolderControlsShowTheExistingTarget) {
+  Variables().Put("TARGETDIR", "C:\\windows\\system32\\no such folder\\");
+  Load("10", "folders", Page("Folders", "Folders", R"(  object Dirs: TDirectoryListBox
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 150
+    Tag = 1
+    TabOrder = 0
+  end
+  object Drive: TDriveComboBox
+    Left = 220
+    Top = 8
+    Width = 150
+    Height = 21
+    Tag = 1
+    TabOrder = 1
+  end
+)"));
+  HWND page = ShowModeless("10");
+  HWND dirs = FindControl(page, "Dirs");
+  LRESULT selected = ::SendMessageA(dirs, LB_GETCURSEL, 0, 0);
+  char line[MAX_PATH] = {};
+  ::SendMessageA(dirs, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(line));
+  std::string shown = line;
+  EXPECT_EQ(ToLower(shown.substr(shown.find_first_not_of(' '))), "system32");
+  char drive[64] = {};
+  HWND combo = FindControl(page, "Drive");
+  ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(::SendMessageA(combo, CB_GETCURSEL, 0, 0)),
+                 reinterpret_cast<LPARAM>(drive));
+  EXPECT_EQ(std::string(drive).substr(0, 2), "c:");
 }
 
 // The wizard loop of a script, run by the interpreter with this dialog system.
