@@ -36,7 +36,7 @@ class PushButton : public WindowControl {
   HWND CreateHandle(const RECT& bounds) override {
     std::string caption = Stored("Caption");
     if (caption.empty() && IsA("TBitBtn")) caption = DefaultCaption(Text("Kind"));
-    if (caption.empty() && IsA("TAeroBackButton")) caption = "<";
+    if (caption.empty() && IsA("TAeroBackButton")) caption.assign(1, '<');
     DWORD style = Flag("Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     if (Flag("WordWrap")) style |= BS_MULTILINE;
     return MakeWindow("BUTTON", style, 0, bounds, caption);
