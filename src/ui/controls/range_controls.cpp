@@ -44,7 +44,8 @@ class RangeControl : public WindowControl {
   bool TextIsWindowText() const override { return false; }
   std::int64_t Min() { return Number("Min", 0); }
   std::int64_t Max() { return Number("Max", defaultMax_); }
-  virtual std::int64_t Position() { return Number("Position", 0); }
+  // The bag holds the position (the window follows it).
+  std::int64_t Position() { return ParseInt64(Stored("Position")).value_or(0); }
   virtual void SetPosition(std::int64_t position) {
     Control::Set("Position", std::to_string(std::clamp(position, std::min(Min(), Max()), std::max(Min(), Max()))));
     ApplyPosition();
@@ -107,7 +108,7 @@ class TrackBar : public RangeControl {
 
   bool OnScroll(WPARAM) override {
     std::int64_t position = ::SendMessageA(hwnd_, TBM_GETPOS, 0, 0);
-    if (position != Number("Position", 0)) {
+    if (position != Position()) {
       Control::Set("Position", std::to_string(position));
       Fire("OnChange");
     }
@@ -125,10 +126,10 @@ class TrackBar : public RangeControl {
   }
 
   void SetPosition(std::int64_t position) override {
-    std::int64_t before = Number("Position", 0);
+    std::int64_t before = Position();
     RangeControl::SetPosition(position);
     // The form library's track bar reports every change of its position.
-    if (Number("Position", 0) != before) Fire("OnChange");
+    if (Position() != before) Fire("OnChange");
   }
 
   void ApplyRange() override {

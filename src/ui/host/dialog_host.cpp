@@ -441,6 +441,22 @@ void DialogHost::Relayout(WindowControl& control) {
   control.ApplyState();
 }
 
+// Whether a screen point lies on the page's glass: in its margins, or anywhere
+// on a sheet of glass.
+bool DialogHost::InGlass(LPARAM screenPoint) {
+  Control& form = Form();
+  if (form.Flag("GlassFrame.SheetOfGlass", false)) return true;
+  POINT p = {static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
+  ::ScreenToClient(window_, &p);
+  RECT client;
+  ::GetClientRect(window_, &client);
+  RECT inner = {Scaled(static_cast<int>(form.Number("GlassFrame.Left", 0))),
+                Scaled(static_cast<int>(form.Number("GlassFrame.Top", 0))),
+                client.right - Scaled(static_cast<int>(form.Number("GlassFrame.Right", 0))),
+                client.bottom - Scaled(static_cast<int>(form.Number("GlassFrame.Bottom", 0)))};
+  return !::PtInRect(&inner, p);
+}
+
 // --- Window procedure -------------------------------------------------------------------
 
 LRESULT CALLBACK DialogHost::Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -524,6 +540,12 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_NCHITTEST: {
+      // A page with a glass band can be dragged by it.
+      LRESULT hit = ::DefWindowProcA(window_, message, wp, lp);
+      if (hit == HTCLIENT && Form().Flag("GlassFrame.Enabled", false) && InGlass(lp)) return HTCAPTION;
+      return hit;
+    }
     case WM_WINDOWPOSCHANGING: {
       // Pages keep the size their design gives them.
       auto* position = reinterpret_cast<WINDOWPOS*>(lp);

@@ -79,6 +79,7 @@ class DialogHost : public Page, public ControlHost {
   WindowControl* DefaultButton();
   WindowControl* CancelButton();
   void PrepareSystemMenu();
+  bool InGlass(LPARAM screenPoint);
 
   HostOwner& owner_;
   HWND window_ = nullptr;

@@ -220,6 +220,7 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
         host.installerStarted = true;
         ctx_.vars.SetVariable("KUVO_thCancelled", "FALSE", tag::kShowDesign);
         ctx_.vars.SetVariable("KUVO_thFinished", "FALSE", tag::kShowDesign);
+        if (startInstaller_) startInstaller_();
       }
     } else if (progressDisplay) {
       RefreshPublished(true);
@@ -346,6 +347,29 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     Refresh(ProgressValues{text, 0, 100, percent}, false);
   }
 
+  bool EnterInstallerMode(std::function<void()> start) {
+    if (session_.silent) {
+      start();
+      return true;
+    }
+    DialogHost* host = Find(currentKey_);
+    if (!host) return false;
+    installerOwner_ = host->Window();
+    startInstaller_ = std::move(start);
+    host->installerStarted = false;
+    host->skipNextTick = false;
+    host->installerProgress = true;
+    host->SetOneSecondTimer(true);
+    return true;
+  }
+
+  void LeaveInstallerMode() {
+    installerOwner_ = dialogWindow_;
+    if (DialogHost* host = Find(currentKey_)) host->skipNextTick = true;
+  }
+
+  HWND InstallerOwner() const { return installerOwner_; }
+
   void ReleaseAll() {
     ctx_.metaRefreshViewer = nullptr;
     visible_ = nullptr;
@@ -464,6 +488,8 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
   HWND previousBound_ = nullptr;
   HWND dialogWindow_ = nullptr;
   HWND mainWindow_ = nullptr;
+  HWND installerOwner_ = nullptr;
+  std::function<void()> startInstaller_;
   bool recentre_ = true;
   bool trayMinimised_ = false;
   int lastLeft_ = 0, lastTop_ = 0, lastWidth_ = 0, lastHeight_ = 0;
@@ -485,6 +511,18 @@ void WizardRefreshProgress(const std::string& text, int percent) {
 }
 
 void SetProgressDisplay(bool on) { progressDisplay = on; }
+
+bool EnterInstallerProgressMode(std::function<void()> start) {
+  return instance && instance->EnterInstallerMode(std::move(start));
+}
+
+void LeaveInstallerProgressMode() {
+  if (instance) instance->LeaveInstallerMode();
+}
+
+std::uintptr_t InstallerMessageOwner() {
+  return instance ? reinterpret_cast<std::uintptr_t>(instance->InstallerOwner()) : 0;
+}
 
 void ReleaseWizardDialogs() {
   if (instance) instance->ReleaseAll();

@@ -6,6 +6,8 @@
 // the interpreter's hooks reach it through the functions below.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,19 @@ void WizardRefreshProgress(const std::string& text, int percent);
 // While a worker runs, every page's one-second timer shows the published
 // progress of the current page.
 void SetProgressDisplay(bool on);
+// Installer progress mode (the installer run drives the progress page): the
+// current page's one-second timer starts the installer through start, at most
+// a second after the mode is entered, then shows its published progress and
+// ends the page with "the installer finished" once KUVO_thFinished is "TRUE".
+// In silent mode start runs at once. False when no page is current: the
+// installer run needs a progress dialog on screen.
+bool EnterInstallerProgressMode(std::function<void()> start);
+// The page's next tick stops its timer; the dialog window owns the messages
+// again.
+void LeaveInstallerProgressMode();
+// The window that owns the installer's message boxes.
+std::uintptr_t InstallerMessageOwner();
+
 // The interpreter's final clean-up: every host, the design texts and the
 // hidden main window go.
 void ReleaseWizardDialogs();

@@ -650,6 +650,88 @@ TEST_F(DialogHostTest, FolderControlsShowTheExistingTarget) {
   EXPECT_EQ(std::string(drive).substr(0, 2), "c:");
 }
 
+const char* kProgressControls = R"(  object Bar: TProgressBar
+    Left = 8
+    Top = 40
+    Width = 300
+    Height = 17
+    Tag = 1
+  end
+  object Status: TStaticText
+    Left = 8
+    Top = 8
+    Width = 300
+    Height = 17
+    Tag = 1
+    TabOrder = 0
+  end
+)";
+
+void PumpFor(DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(10);
+  }
+}
+
+TEST_F(DialogHostTest, TrackBarFollowsItsVariable) {
+  Variables().Put("LEVEL", "7");
+  Load("12", "track", Page("Track", "Track", R"(  object Level: TTrackBar
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 30
+    Hint = 'LEVEL'
+    Max = 20
+    TabOrder = 0
+  end
+)"));
+  HWND page = ShowModeless("12");
+  HWND track = FindControl(page, "Level");
+  EXPECT_EQ(::SendMessageA(track, TBM_GETPOS, 0, 0), 7);
+  ::SendMessageA(track, TBM_SETPOS, TRUE, 12);
+  ::SendMessageA(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 12), reinterpret_cast<LPARAM>(track));
+  EXPECT_EQ(Variables().Get("LEVEL"), "12");
+}
+
+TEST_F(DialogHostTest, ProgressPageShowsTheScriptsProgress) {
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  HWND page = ShowModeless("11");
+  Port().SetDialogWindow(reinterpret_cast<std::uintptr_t>(page));
+  EXPECT_TRUE(WizardProgressShown());
+  WizardRefreshProgress("Copying files", 40);
+  EXPECT_EQ(::SendMessageA(FindControl(page, "Bar"), PBM_GETPOS, 0, 0), 40);
+  EXPECT_EQ(TextOf(FindControl(page, "Status")), "Copying files");
+  EXPECT_EQ(Variables().Get("KUVO_thProgress"), "40");
+}
+
+TEST_F(DialogHostTest, InstallerProgressModeStartsTheInstallerFromTheTimer) {
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  EXPECT_FALSE(EnterInstallerProgressMode([] {})) << "no page is current";
+  HWND page = ShowModeless("11");
+  int starts = 0;
+  ASSERT_TRUE(EnterInstallerProgressMode([&] {
+    ++starts;
+    Variables().Put("KUVO_thProgressText", "Installing");
+    Variables().Put("KUVO_thMax", "200");
+    Variables().Put("KUVO_thProgress", "150");
+  }));
+  EXPECT_EQ(InstallerMessageOwner(), reinterpret_cast<std::uintptr_t>(page));
+  PumpFor(2600);
+  EXPECT_EQ(starts, 1);
+  HWND bar = FindControl(page, "Bar");
+  EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 200);
+  EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150);
+  EXPECT_EQ(TextOf(FindControl(page, "Status")), "Installing");
+  LeaveInstallerProgressMode();
+  PumpFor(1200);
+  Variables().Put("KUVO_thProgress", "10");
+  PumpFor(1200);
+  EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150) << "after leaving, the page's timer has stopped";
+}
+
 // The wizard loop of a script, run by the interpreter with this dialog system.
 void Note(Interpreter& in) {
   in.Vars().SetVariable("SEEN", in.Vars().Get("SEEN") + in.Vars().Expand(in.Param(1)) + ";", "Test");
