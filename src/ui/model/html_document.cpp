@@ -259,9 +259,12 @@ class Reader {
   // Ends the current block; a line break keeps an empty line as one.
   void EndBlock(bool lineBreak = false) {
     if (!current_.runs.empty()) {
-      // A trailing blank is no part of the text.
+      // A trailing blank is no part of the text (and a run of it alone goes).
       std::string& last = current_.runs.back().text;
       if (!current_.runs.back().preformatted && !last.empty() && last.back() == ' ') last.pop_back();
+      if (last.empty()) current_.runs.pop_back();
+    }
+    if (!current_.runs.empty()) {
       document_.blocks.push_back(std::move(current_));
     } else if (lineBreak) {
       document_.blocks.push_back(HtmlBlock{});
