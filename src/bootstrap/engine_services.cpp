@@ -4,6 +4,7 @@
 #include "commands/variable_commands.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
+#include "ui/messages/message_commands.h"
 #include "ui/wizard/dialog_commands.h"
 
 namespace qm {
@@ -25,6 +26,7 @@ CommandTable BuildCommandTable() {
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
   RegisterDialogCommands(table);
+  RegisterMessageCommands(table);
   return table;
 }
 
