@@ -100,8 +100,10 @@ void RegisterComponentCommands(CommandTable& table, TComponentStore& store) {
       {"Load Feature Selections", LoadFeatureSelections},
       {"Save Feature Selections", SaveFeatureSelections},
   };
-  for (const auto& [name, handler] : commands)
-    table.Add(name, [handler, &store](Interpreter& in) { handler(in, store); });
+  for (const auto& command : commands) {
+    Handler handler = command.second;
+    table.Add(command.first, [handler, &store](Interpreter& in) { handler(in, store); });
+  }
 }
 
 }  // namespace qm
