@@ -53,14 +53,15 @@ $1
 SRC
 }
 
-# run NAME ARGS...: runs $work/NAME/setup.exe; sets rc, and trace (the trace text)
+# run NAME ARGS...: runs $work/NAME/setup.exe; sets rc (its full exit code), and trace (the trace text)
 # when /l=C:\e2e-trace.txt is among the arguments.
 run() {
   local name=$1
   shift
   rm -f "$WINEPREFIX/drive_c/e2e-trace.txt"
-  rc=0
-  (cd "$work/$name" && timeout 120 wine setup.exe "$@" </dev/null >/dev/null 2>&1) || rc=$?
+  local out
+  out=$(cd "$work/$name" && timeout 120 wine "$QM_BIN/e2e_runner.exe" setup.exe "$@" </dev/null 2>/dev/null | tr -d '\r' || true)
+  rc=$(echo "$out" | sed -n 's/^exit=//p')
   trace=$(iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/e2e-trace.txt" 2>/dev/null | tr -d '\r' || true)
 }
 
