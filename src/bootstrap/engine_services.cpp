@@ -11,8 +11,18 @@ namespace qm {
 
 namespace {
 
+// A cache file that cannot be read counts as missing: the run goes on with what the
+// setup was built with, as it would on a first install.
+std::optional<std::string> ReadCacheFile(const std::string& path, const std::string& bitnessMode) {
+  try {
+    return ReadComponentFile(path, bitnessMode);
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  }
+}
+
 std::vector<std::string> ReadLines(const std::string& path, const std::string& bitnessMode) {
-  std::optional<std::string> text = ReadComponentFile(path, bitnessMode);
+  std::optional<std::string> text = ReadCacheFile(path, bitnessMode);
   return text ? SplitLines(*text) : std::vector<std::string>();
 }
 
@@ -34,7 +44,7 @@ std::string EngineServices::CacheFolder() {
 
 void EngineServices::LoadDataFile(const std::string& path) {
   if (!run_) return;
-  std::optional<std::string> text = ReadComponentFile(path, run_->bitnessMode);
+  std::optional<std::string> text = ReadCacheFile(path, run_->bitnessMode);
   if (!text) return;
   LoadComponentData(ParseComponentData(*text), components_, vars_, {run_->persistedVariables, run_->bitnessMode},
                     IsTrue(vars_.Get("MAINTENANCE")));
