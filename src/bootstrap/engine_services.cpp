@@ -31,6 +31,11 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
     : vars_(vars), session_(session), components_(components) {}
 
+void EngineServices::Attach(Interpreter& interpreter) {
+  run_ = &interpreter;
+  components_.Initialise(interpreter.Script().componentSizes);
+}
+
 std::string EngineServices::CacheBase(bool allUsers) {
   return qm::CacheBase(vars_, vars_.Get("PRODUCTCODE"), vars_.Get("REVISIONCODE"), allUsers);
 }
@@ -50,8 +55,10 @@ void EngineServices::LoadDataFile(const std::string& path) {
                     IsTrue(vars_.Get("MAINTENANCE")));
 }
 
+// Defines, not re-initialises: the bootstrap runs again when a script moves the cache
+// (OVERRIDECACHE), and the components the script has defined by then must stay.
 void EngineServices::DefinePredefinedComponent() {
-  components_.Initialise(run_ ? run_->Script().componentSizes : std::vector<std::string>());
+  components_.Define(std::string(TComponentStore::kPredefined), true, "");
 }
 
 void EngineServices::AddSelectedComponentSizes() {

@@ -20,7 +20,9 @@ class EngineServices : public RunServices {
  public:
   EngineServices(TVariableManager& vars, Session& session, TComponentStore& components = Components());
   // The run these services serve; set once the interpreter exists, before it runs.
-  void Attach(Interpreter& interpreter) { run_ = &interpreter; }
+  // The component store starts the run empty but for the sizes the setup was built
+  // with and the predefined component.
+  void Attach(Interpreter& interpreter);
 
   std::string CacheBase(bool allUsers) override;
   void LoadDataFile(const std::string& path) override;

@@ -251,11 +251,16 @@ TEST_F(EngineServicesTest, PredefinedComponentAndDiskSpace) {
   script = ParseScript(source.Text());
   interpreter.emplace(script, vars, session, host, *services, CommandTable());
   services->Attach(*interpreter);
-  services->DefinePredefinedComponent();
   EXPECT_EQ(store.Names(), std::vector<std::string>{"KUVO-PREDEF-COMPONENT"});
   store.Define("Program", true, "");
   store.Define("Tools", false, "");
+  store.Delete("KUVO-PREDEF-COMPONENT");
   EXPECT_EQ(store.Size("Program"), 300);
+  // The bootstrap runs again when the script moves the cache: what the script has
+  // defined stays, and the predefined component is back.
+  services->DefinePredefinedComponent();
+  EXPECT_EQ(store.Names(), (std::vector<std::string>{"KUVO-PREDEF-COMPONENT", "Program", "Tools"}));
+  EXPECT_TRUE(store.IsSelected("KUVO-PREDEF-COMPONENT"));
   services->AddSelectedComponentSizes();
   EXPECT_EQ(store.DiskSpaceTotal(), 300);
   services->ResetDiskSpace();

@@ -50,7 +50,7 @@ struct ComponentServices : RunServices {
   }
   std::string CacheBase(bool) override { return cacheBase; }
   bool NativelyInstalled() override { return installed; }
-  void DefinePredefinedComponent() override { store->Initialise(run->Script().componentSizes); }
+  void DefinePredefinedComponent() override { store->Define(std::string(TComponentStore::kPredefined), true, ""); }
   void LoadDataFile(const std::string& path) override {
     std::optional<std::string> text = ReadComponentFile(path, run->bitnessMode);
     if (!text) return;
@@ -109,6 +109,7 @@ class ComponentCommandsTest : public ::testing::Test {
     table.Add("Set Variable", TestSetVariable);
     Interpreter interpreter(script, vars, session, host, services, std::move(table));
     services.run = &interpreter;
+    store.Initialise(script.componentSizes);  // as the engine does when a run starts
     interpreter.Run();
     persisted = interpreter.persistedVariables;
     bitness = interpreter.bitnessMode;

@@ -168,6 +168,25 @@ layout = 3')"
     [ -n "$(ls -A "$base")" ] && fail "files were written into the cache base: $(ls -A "$base")"
     is_hidden "$base_win" && fail "the cache base was marked hidden"
     ;;
+  override_mid_script)
+    # A script that moves the cache runs the bootstrap again; the components it has
+    # defined by then stay.
+    build mid "$(source_with '
+Set Variable: P |
+Define Component: Program | TRUE |
+Set Variable: OVERRIDECACHE | C:\qm-e2e-components
+Get Component State: Program | P
+If: OVERRIDECACHE | 0 | C:\qm-e2e-components\ | TRUE
+  Terminate with Exit Code: 31
+End
+If: P | 0 | TRUE | TRUE
+  Terminate with Exit Code: 32
+End
+Terminate with Exit Code: 30')"
+    mkdir -p "$base"
+    run mid /s
+    expect_eq "$rc" 30 "components survive a move of the cache"
+    ;;
   *)
     echo "unknown case $1" >&2
     exit 2
