@@ -4,8 +4,10 @@
 #include "commands/component_commands.h"
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
+#include "commands/variable_commands.h"
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/system_info.h"
 
 namespace qm {
 
@@ -103,6 +105,8 @@ void EngineServices::FinishRun() {
 
 CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
+  RegisterVariableCommands(table);
+  RegisterSystemInfoCommands(table);
   RegisterComponentCommands(table);
   return table;
 }

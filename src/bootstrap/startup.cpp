@@ -118,7 +118,6 @@ std::string CreateSupportFolder(const std::string& tempFolder) {
 
 class Startup {
  public:
-  explicit Startup(CommandTable (*buildCommands)()) : buildCommands_(buildCommands) {}
   int Run();
 
  private:
@@ -140,7 +139,6 @@ class Startup {
   std::unique_ptr<GdiplusSession> gdiplus_;
   CompiledScript script_;
   DialogSystem dialogs_;
-  CommandTable (*buildCommands_)();
 };
 
 void Startup::ShowMessage(const std::string& text, HWND owner) {
@@ -251,7 +249,7 @@ void Startup::RunScript() {
   Trace().Write("  <RunScript>");
   TVariableManager& vars = Variables();
   EngineServices services(vars, session_);
-  Interpreter interpreter(script_, vars, session_, host_, services, buildCommands_());
+  Interpreter interpreter(script_, vars, session_, host_, services, BuildCommandTable());
   services.Attach(interpreter);
   Interpreter::Outcome outcome = interpreter.Run();
   if (outcome == Interpreter::Outcome::CompileFailed) return;  // its step stays open in the trace
@@ -335,10 +333,8 @@ int Startup::Run() {
 
 }  // namespace
 
-int RunSetup() { return RunSetup(BuildCommandTable); }
-
-int RunSetup(CommandTable (*buildCommands)()) {
-  Startup startup(buildCommands);
+int RunSetup() {
+  Startup startup;
   return startup.Run();
 }
 

@@ -1,8 +1,7 @@
 #include "commands/component_data.h"
 
-#include <algorithm>
-
 #include "commands/component_file_io.h"
+#include "commands/variable_commands.h"
 #include "script/text.h"
 
 namespace qm {
@@ -12,12 +11,6 @@ namespace {
 constexpr std::string_view kOverrideCache = "OVERRIDECACHE";
 constexpr std::string_view kNativeEngine = "NATIVE_ENGINE";
 constexpr std::string_view kFolderVariables[] = {"TARGETDIR", "ALLUSERS", "STARTMENU"};
-
-void AddPersisted(std::vector<std::string>& persisted, const std::string& name) {
-  bool known = std::any_of(persisted.begin(), persisted.end(),
-                           [&](const std::string& entry) { return EqualsNoCase(entry, name); });
-  if (!known) persisted.push_back(name);
-}
 
 }  // namespace
 
@@ -82,7 +75,7 @@ void LoadComponentData(const ComponentData& data, TComponentStore& store, TVaria
       if (IsBitnessMode(value)) run.bitnessMode = value;
       continue;
     }
-    AddPersisted(run.persisted, name);
+    AddPersistedVariable(run.persisted, name);
     vars.SetVariable(name, value, kLoadComponentsTag);
   }
 

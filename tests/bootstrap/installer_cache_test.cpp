@@ -12,7 +12,7 @@
 #include "script/script_loader.h"
 #include "win32/files.h"
 #include "win32/handles.h"
-#include "../script/script_text.h"
+#include "script_text.h"
 
 namespace qm {
 namespace {

@@ -9,9 +9,11 @@
 
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
+#include "commands/variable_commands.h"
+#include "fake_variable_platform.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
-#include "../script/script_text.h"
+#include "script_text.h"
 
 namespace qm {
 namespace {
@@ -19,21 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestCommand;
 using testing::TestScript;
-
-// A stand-in for the variable commands: parameter 1 names the variable, optionally
-// followed by "$KUVO$KUVO$" and the persist flag; parameter 2 is expanded.
-void TestSetVariable(Interpreter& in) {
-  std::string name = in.Param(1);
-  bool persist = false;
-  if (size_t marker = name.find("$KUVO$KUVO$"); marker != std::string::npos) {
-    persist = name.substr(marker + 11) == "TRUE";
-    name.resize(marker);
-  }
-  if (std::string stripped = StripName(name); !stripped.empty()) name = stripped;
-  in.Vars().SetVariable(name, in.Vars().Expand(in.Param(2)), "Set Variable Action");
-  auto& list = in.persistedVariables;
-  if (persist && std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
-}
 
 // The run services the component commands rely on: the store's initialisation, the
 // data file load of the bootstrap, translations and the installed state.
@@ -106,7 +93,7 @@ class ComponentCommandsTest : public ::testing::Test {
     host.errors.clear();
     CommandTable table = MakeBaseCommandTable();
     RegisterComponentCommands(table, store);
-    table.Add("Set Variable", TestSetVariable);
+    RegisterVariableCommands(table, platform);
     Interpreter interpreter(script, vars, session, host, services, std::move(table));
     services.run = &interpreter;
     store.Initialise(script.componentSizes);  // as the engine does when a run starts
@@ -122,6 +109,7 @@ class ComponentCommandsTest : public ::testing::Test {
   Session session;
   ErrorHost host;
   ComponentServices services;
+  testing::FakeVariablePlatform platform;
   TComponentStore store;
   std::vector<std::string> persisted;
   std::string bitness;

@@ -5,10 +5,6 @@
 # revision code for its cache leaves the cache base alone.
 source "$(dirname "$0")/lib.sh"
 
-# Until the variable commands are part of the engine, the setups are built on a test
-# stub whose "Set Variable" stand-in can persist variables.
-export QM_STUB="$QM_BIN/setup_components_stub.exe"
-
 revision='{0A9B8C7D-6E5F-4A3B-8C1D-0E2F3A4B5C6D}'
 base_win='C:\qm-e2e-components'
 base="$WINEPREFIX/drive_c/qm-e2e-components"

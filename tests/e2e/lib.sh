@@ -35,7 +35,7 @@ build() {
   [ -n "$support" ] && cp -r "$support"/. "$work/src-$name/support/"
   [ -n "$(ls -A "$work/src-$name/support")" ] || echo "placeholder" >"$work/src-$name/support/readme.txt"
   printf '%s\n' "$text" >"$work/src-$name/setup.qms"
-  "$QM_BUILDER" "$work/src-$name/setup.qms" -o "$work/$name" --stub "${QM_STUB:-$QM_BIN/setup.exe}" --zyr "$QM_BIN/zyr.lib" >/dev/null
+  "$QM_BUILDER" "$work/src-$name/setup.qms" -o "$work/$name" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
 }
 
 # A source with the usual project header and the given script lines.
