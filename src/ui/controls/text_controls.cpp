@@ -1,11 +1,14 @@
 // Labels and static texts: STATIC windows. A label reports clicks (its button
 // role); a glowing label draws its text bold where no visual themes glow it;
 // the movie frame and the glass component keep their place with a plain text.
+#include "bootstrap/bootstrap_texts.h"
 #include "ui/controls/control_factory.h"
 
 namespace qm::ui {
 
 namespace {
+
+constexpr int kCannotPlayMovie = 112;  // "Unable to play Flash movie"
 
 class TextControl : public WindowControl {
  public:
@@ -39,6 +42,14 @@ class TextControl : public WindowControl {
     bool done = WindowControl::Set(property, value);
     if (EqualsNoCase(property, "Glow")) FontChanged();
     return done;
+  }
+
+  // The movie frame keeps the place of a movie it cannot play, and says so.
+  bool LoadFromFile(const std::string& path) override {
+    if (!IsA("TFlashFrame")) return WindowControl::LoadFromFile(path);
+    Control::Store("CurrentFile", path);
+    Set("Caption", BootstrapText(kCannotPlayMovie));
+    return true;
   }
 
  protected:

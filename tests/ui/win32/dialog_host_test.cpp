@@ -444,6 +444,10 @@ TEST_F(DialogHostTest, PreloadingAKeyAgainReplacesItsHost) {
 struct StoreOfTwo : ComponentSource {
   std::vector<ComponentEntry> entries = {{"Program", true}, {"Program\\Help", false}, {"Hidden", true, true}};
   std::vector<ComponentEntry> List() override { return entries; }
+  void SetSelected(const std::string& name, bool selected) override {
+    for (ComponentEntry& entry : entries)
+      if (entry.name == name) entry.selected = selected;
+  }
   std::string Description(const std::string& name) override { return "About " + name; }
   std::int64_t Size(const std::string& name) override { return name == "Program" ? 2048 * 1024 : 10; }
 };
@@ -504,6 +508,56 @@ TEST_F(DialogHostTest, ComponentTreeShowsTheStoreAndDescribesTheSelection) {
   item.hItem = child;
   ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.iImage, 0) << "a component not selected shows the empty box";
+  SetWizardComponents(nullptr);
+}
+
+BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
+  if (ClassOf(window) == "#32768" && ::IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(DialogHostTest, ComponentMenuSelectsAFeatureWithItsParent) {
+  StoreOfTwo store;
+  store.entries[0].selected = false;
+  SetWizardComponents(&store);
+  Load("4", "features", Page("Features", "Features", R"(  object Tree: TTreeView
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 200
+    Tag = 1
+    TabOrder = 0
+  end
+  object Total: TStaticText
+    Left = 220
+    Top = 8
+    Width = 180
+    Height = 17
+    Tag = 4
+    TabOrder = 1
+  end
+)"));
+  HWND page = ShowModeless("4");
+  HWND tree = FindControl(page, "Tree");
+  TreeView_SelectItem(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)));
+  int menus = 0;
+  // The menu's own loop runs the driver: the first item ("will be installed") is chosen.
+  Driver driver({{"", [&](HWND) {
+                    HWND menu = nullptr;
+                    ::EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu));
+                    if (!menu) return;
+                    ++menus;
+                    ::PostMessageA(page, WM_KEYDOWN, VK_DOWN, 0);
+                    ::PostMessageA(page, WM_KEYDOWN, VK_RETURN, 0);
+                  }}},
+                5000);
+  ::SendMessageA(tree, WM_KEYUP, VK_APPS, 0);  // the context-menu key
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(store.entries[1].selected) << "Program\\Help is installed";
+  EXPECT_TRUE(store.entries[0].selected) << "and so is Program, its parent";
   SetWizardComponents(nullptr);
 }
 
