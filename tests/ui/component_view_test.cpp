@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/components/store_components.h"
 #include "ui/handlers/control_handlers.h"
 #include "page_test_support.h"
 
@@ -102,6 +103,33 @@ TEST_F(ComponentViewTest, ComponentListChecksGoToTheStore) {
   EXPECT_TRUE(components.Selected("Program\\Help"));
   EXPECT_TRUE(components.Selected("Program\\Tools"));
   EXPECT_TRUE(list.ItemChecked(2));
+}
+
+TEST(StoreComponents, TheTreeShowsTheStore) {
+  TComponentStore store;
+  store.Initialise({"Program", "100", "Program\\Help", "250", "Extras", "1000"});
+  store.Define("Program", true, "The program");
+  store.Define("Program\\Help", true, "Help files");
+  store.Define("Extras", false, "More");
+  store.Define("Old", true, "");
+  store.Delete("Old");
+  store.Define("Secret", true, "");
+  store.SetVisibility("Secret", false);
+  store.SetChoice("Program", false);
+  StoreComponents source(store);
+  Fixture f;
+  WizardContext ctx(f.vars, f.services, source);
+  auto page = MakePage();
+  Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}});
+  Control& total = AddControl(*page, "TStaticText", "Total", {{"Tag", "4"}});
+  FillComponentTree(ctx, tree);
+  std::vector<std::string> shown;
+  for (Control::NodeId node : tree.Nodes()) shown.push_back(NodePath(tree, node));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Program", "Program\\Help", "Extras"}));
+  EXPECT_FALSE(NodeIsChangeable(ctx, tree, tree.Nodes()[1])) << "locked through its parent";
+  ApplyComponentMenu(ctx, *page, tree, tree.Nodes()[2], ComponentMenuChoice::InstallOnly);
+  EXPECT_TRUE(store.IsSelected("Extras"));
+  EXPECT_EQ(total.Text("Caption"), "1,350 bytes");
 }
 
 }  // namespace

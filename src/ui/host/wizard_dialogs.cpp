@@ -15,6 +15,7 @@
 #include "commands/command_context.h"
 #include "ui/binding/binding.h"
 #include "ui/components/component_view.h"
+#include "ui/components/store_components.h"
 #include "ui/controls/pictures.h"
 #include "ui/forms/control_rules.h"
 #include "ui/handlers/progress_refresh.h"
@@ -31,8 +32,9 @@ constexpr int kCancelQuestion = 40;  // "Are you sure you want to cancel?"
 constexpr int kWizardCaption = 23;   // "Quillmere Wizard"
 constexpr int kMenuInstall = 113, kMenuInstallAll = 114, kMenuUnavailable = 115;
 
-ComponentSource noComponents;
-ComponentSource* components = &noComponents;
+// The process's component store, unless something else is plugged in.
+StoreComponents storeComponents(Components());
+ComponentSource* components = &storeComponents;
 ControlTranslator noTranslations;
 ControlTranslator* translator = &noTranslations;
 bool progressDisplay = false;
@@ -501,7 +503,7 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
 
 std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session) { return std::make_unique<WizardDialogs>(session); }
 
-void SetWizardComponents(ComponentSource* source) { components = source ? source : &noComponents; }
+void SetWizardComponents(ComponentSource* source) { components = source ? source : &storeComponents; }
 void SetWizardTranslator(ControlTranslator* source) { translator = source ? source : &noTranslations; }
 
 bool WizardProgressShown() { return instance && instance->ProgressShown(); }

@@ -33,7 +33,8 @@ class ControlTranslator {
 // for its lifetime.
 std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session);
 
-// Plug-in points for the component store and the translations (none by default).
+// Plug-in points for the component store (the process's store by default) and
+// the translations (none by default).
 void SetWizardComponents(ComponentSource* components);
 void SetWizardTranslator(ControlTranslator* translator);
 
