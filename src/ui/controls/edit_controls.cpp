@@ -134,6 +134,9 @@ class EditControl : public WindowControl {
   void WatchScrolling(std::function<void()> atEnd) override {
     atEnd_ = std::move(atEnd);
     watching_ = true;
+    // A text that fits without scrolling has been seen to its end already
+    // (the page's rules run when its binding ends).
+    if (EndVisible()) Set("MaxLength", std::to_string(kUnlimited));
   }
   void StopScrollWatch() override {
     watching_ = false;
@@ -182,15 +185,22 @@ class EditControl : public WindowControl {
     }
     if (!watching_ || (message != WM_KEYDOWN && message != WM_VSCROLL && message != WM_MOUSEWHEEL)) return;
     if (Number("MaxLength", 0) == kUnlimited) return;
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
-    if (!::GetScrollInfo(hwnd_, SB_VERT, &info)) return;
-    int remaining = info.nMax - info.nPos;
-    if (remaining < 0 || static_cast<int>(info.nPage) >= remaining) {
+    if (EndVisible()) {
       Set("MaxLength", std::to_string(kUnlimited));
       if (atEnd_) atEnd_();
     }
+  }
+
+  // Whether the end of the text is in view: the scroll range left below the
+  // position fits in a page.
+  bool EndVisible() {
+    if (!hwnd_) return false;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!::GetScrollInfo(hwnd_, SB_VERT, &info)) return false;
+    int remaining = info.nMax - info.nPos;
+    return remaining < 0 || static_cast<int>(info.nPage) >= remaining;
   }
 
  protected:

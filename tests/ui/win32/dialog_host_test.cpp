@@ -278,9 +278,10 @@ TEST_F(DialogHostTest, ControlsAreStandardWindowsCarryingTheirNames) {
     at = ::GetNextDlgTabItem(page, at, FALSE);
     if (at == first) break;
   }
-  // The memo is first; the disabled check box and Next are no tab stops now,
-  // and radio buttons are tab stops only while checked (none is).
-  EXPECT_EQ(tabs, (std::vector<std::string>{"Memo1", "Fruit", "Size", "BackButton", "CancelButton"}));
+  // The memo is first (its hint text fits, so the check box is enabled); the
+  // disabled Next is no tab stop, and radio buttons are tab stops only while
+  // checked (none is).
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Memo1", "AcceptBox", "Fruit", "Size", "BackButton", "CancelButton"}));
 }
 
 TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
@@ -289,6 +290,9 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   Variables().Put("CUSTOM", "FALSE");
   Variables().Put("FRUIT", "Pear");
   Variables().Put("SIZE", "large");
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "Line " + std::to_string(i) + "\r\n";
+  Write("license.txt", longText);
   Load("3", "licence", Page("Licence", "Licence", kLicenceControls), kLicenceRules);
   HWND page = ShowModeless("3");
   HWND accept = FindControl(page, "AcceptBox"), next = FindControl(page, "NextButton");
@@ -296,13 +300,9 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   EXPECT_EQ(::SendMessageA(FindControl(page, "Choice1"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(::SendMessageA(FindControl(page, "Fruit"), LB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(::SendMessageA(FindControl(page, "Size"), CB_GETCURSEL, 0, 0), 1);
-  // The licence memo shows the hint text: it needs no scrolling? It has a
-  // scroll bar, so it counts as read once scrolled to its end.
+  // The licence counts as read once scrolled to its end.
   HWND memo = FindControl(page, "Memo1");
-  std::string longText;
-  for (int i = 0; i < 60; ++i) longText += "Line " + std::to_string(i) + "\r\n";
-  ::SendMessageA(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longText.c_str()));
-  EXPECT_FALSE(::IsWindowEnabled(accept));
+  EXPECT_EQ(TextOf(memo).substr(0, 8), "Line 0\r\n");
   ::SendMessageA(memo, WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_TRUE(::IsWindowEnabled(accept)) << "scrolling to the end lets the rules enable the check box";
   EXPECT_EQ(TextOf(FindControl(page, "Status")), "read");
@@ -328,6 +328,13 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   ::SendMessageA(size, CB_SETCURSEL, 0, 0);
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(size), CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
   EXPECT_EQ(Variables().Get("SIZE"), "Small");
+}
+
+TEST_F(DialogHostTest, ALicenceThatFitsCountsAsReadAtOnce) {
+  Write("license.txt", "Short terms.");
+  Load("3", "licence", Page("Licence", "Licence", kLicenceControls), kLicenceRules);
+  HWND page = ShowModeless("3");
+  EXPECT_TRUE(::IsWindowEnabled(FindControl(page, "AcceptBox")));
 }
 
 TEST_F(DialogHostTest, EditsTypeIntoVariablesAndMoveOnWhenFull) {
