@@ -22,7 +22,7 @@ constexpr UINT kReportRefresh = WM_APP + 1;
 struct Piece {
   RECT rect;
   std::string text;
-  FontSpec font;
+  FontDesc font;
   std::string link;
 };
 
@@ -165,8 +165,8 @@ class HtmlView : public PaintedControl {
     if (page && win32::FileExists(path)) LoadFromFile(path);
   }
 
-  FontSpec FontFor(const HtmlRun& run) {
-    FontSpec font = EffectiveFont();
+  FontDesc FontFor(const HtmlRun& run) {
+    FontDesc font = EffectiveFont();
     static constexpr double kHeadingScale[] = {1.0, 2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
     font.height = static_cast<int>(font.height * kHeadingScale[std::clamp(run.heading, 0, 6)]);
     font.bold = font.bold || run.bold;
@@ -218,13 +218,13 @@ class HtmlView : public PaintedControl {
         x = left;
       };
       if (block.kind == HtmlBlock::Kind::ListItem) {
-        FontSpec font = EffectiveFont();
+        FontDesc font = EffectiveFont();
         ::SelectObject(dc, host_.Font(font));
         pieces_.push_back({{left - 12, y, left, y}, "\x95", font, {}});
         line.push_back(pieces_.size() - 1);
       }
       for (const HtmlRun& run : block.runs) {
-        FontSpec font = FontFor(run);
+        FontDesc font = FontFor(run);
         ::SelectObject(dc, host_.Font(font));
         TEXTMETRICA metrics{};
         ::GetTextMetricsA(dc, &metrics);

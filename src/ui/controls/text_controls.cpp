@@ -32,8 +32,8 @@ class TextControl : public WindowControl {
     return brush;
   }
 
-  FontSpec EffectiveFontForGlow() {
-    FontSpec font = EffectiveFont();
+  FontDesc EffectiveFontForGlow() {
+    FontDesc font = EffectiveFont();
     if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     return font;
   }
@@ -85,7 +85,7 @@ class Label : public PaintedControl {
     else PaintBackground(dc, client);
     std::string caption = Text("Caption");
     if (caption.empty()) return;
-    FontSpec font = EffectiveFont();
+    FontDesc font = EffectiveFont();
     if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     HGDIOBJ old = ::SelectObject(dc, host_.Font(font));
     ::SetBkMode(dc, TRANSPARENT);

@@ -107,9 +107,9 @@ bool WindowControl::EffectiveEnabled() {
   return !parent || parent->EffectiveEnabled();
 }
 
-FontSpec WindowControl::EffectiveFont() {
+FontDesc WindowControl::EffectiveFont() {
   WindowControl* parent = LogicalParent();
-  FontSpec font = parent ? parent->EffectiveFont() : FontSpec{};
+  FontDesc font = parent ? parent->EffectiveFont() : FontDesc{};
   bool own = !parent || (HasStored("ParentFont") ? !Flag("ParentFont", true) : HasFontProperties(*this));
   if (!own) return font;
   if (HasStored("Font.Name")) font.name = Stored("Font.Name");

@@ -68,7 +68,7 @@ class WindowControl : public Control {
   virtual bool EffectiveVisible();
   bool EffectiveEnabled();
   virtual bool ShowsChild(WindowControl& child) { (void)child; return true; }
-  FontSpec EffectiveFont();
+  FontDesc EffectiveFont();
   std::uint32_t EffectiveColor();
   COLORREF BackColor() { return ToColorRef(EffectiveColor()); }
   COLORREF TextColor() { return ToColorRef(EffectiveFont().color); }

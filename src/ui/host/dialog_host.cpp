@@ -375,17 +375,17 @@ void DialogHost::SetMetaTimer(unsigned ms) {
 
 int DialogHost::Scaled(int designPixels) const { return ::MulDiv(designPixels, dpi_, designDpi_); }
 
-HFONT DialogHost::Font(const FontSpec& spec) {
-  auto it = fonts_.find(spec);
+HFONT DialogHost::Font(const FontDesc& font) {
+  auto it = fonts_.find(font);
   if (it != fonts_.end()) return it->second->get();
-  int height = spec.height < 0 ? -::MulDiv(-spec.height, dpi_, designDpi_) : ::MulDiv(spec.height, dpi_, designDpi_);
-  HFONT font = ::CreateFontA(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline,
-                             spec.strikeOut, static_cast<DWORD>(spec.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
-  if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  auto owned = std::make_unique<win32::GdiObject<HFONT>>(font);
+  int height = font.height < 0 ? -::MulDiv(-font.height, dpi_, designDpi_) : ::MulDiv(font.height, dpi_, designDpi_);
+  HFONT created = ::CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, font.underline,
+                                font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str());
+  if (!created) created = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  auto owned = std::make_unique<win32::GdiObject<HFONT>>(created);
   HFONT result = owned->get();
-  fonts_.emplace(spec, std::move(owned));
+  fonts_.emplace(font, std::move(owned));
   return result;
 }
 
