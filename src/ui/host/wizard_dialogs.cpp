@@ -514,6 +514,14 @@ void WizardRefreshProgress(const std::string& text, int percent) {
 
 void SetProgressDisplay(bool on) { progressDisplay = on; }
 
+bool HandleDialogKeys(MSG& message) {
+  if (!instance) return false;
+  HWND page = reinterpret_cast<HWND>(instance->DialogWindow());
+  if (!page || !::IsWindow(page)) return false;
+  if (message.hwnd != page && !::IsChild(page, message.hwnd)) return false;
+  return ::IsDialogMessageA(page, &message) != FALSE;
+}
+
 bool EnterInstallerProgressMode(std::function<void()> start) {
   return instance && instance->EnterInstallerMode(std::move(start));
 }

@@ -6,6 +6,8 @@
 // the interpreter's hooks reach it through the functions below.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +59,10 @@ bool EnterInstallerProgressMode(std::function<void()> start);
 void LeaveInstallerProgressMode();
 // The window that owns the installer's message boxes.
 std::uintptr_t InstallerMessageOwner();
+
+// Gives the dialog manager a message of the page on screen (tab stops,
+// default and cancel buttons, mnemonics); true when it took the message.
+bool HandleDialogKeys(MSG& message);
 
 // The interpreter's final clean-up: every host, the design texts and the
 // hidden main window go.
