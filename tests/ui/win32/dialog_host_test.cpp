@@ -376,6 +376,22 @@ TEST_F(DialogHostTest, ModalPageEndsWithTheButtonsRole) {
   EXPECT_EQ(Variables().Get("KUVO_IsCancelled"), "TRUE");
 }
 
+TEST_F(DialogHostTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+  Load("1", "welcome", Page("Welcome", "Welcome", ""));
+  Port().Bind("1");
+  auto key = [](HWND page, WPARAM vk) {
+    HWND target = ::GetFocus() ? ::GetFocus() : page;
+    ::PostMessageA(target, WM_KEYDOWN, vk, 0);
+    ::PostMessageA(target, WM_KEYUP, vk, 0xC0000000);
+  };
+  bool asked = false;
+  Driver driver({{"welcome.dfm", [&](HWND page) { key(page, VK_ESCAPE); }},
+                 {"", [&](HWND) { asked = AnswerMessageBox(nullptr, IDNO); }},
+                 {"welcome.dfm", [&](HWND page) { key(page, VK_RETURN); }}});
+  EXPECT_EQ(Port().Show("1", true).result, 6);
+  EXPECT_TRUE(asked) << "Esc pressed the cancel button, which asked";
+}
+
 TEST_F(DialogHostTest, CancelAnsweredNoKeepsThePage) {
   Load("1", "welcome", Page("Welcome", "Welcome", ""));
   Port().Bind("1");
