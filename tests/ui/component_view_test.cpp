@@ -41,8 +41,8 @@ TEST_F(ComponentViewTest, TreeShowsTheVisibleComponentsByLevel) {
   auto page = MakePage();
   Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}});
   FillComponentTree(ctx, tree);
-  EXPECT_EQ(Describe(tree), (std::vector<std::string>{"Program=3/1", "Program\\Help=2/0", "Program\\Tools=4/1",
-                                                      "Extras=5/0"}));
+  EXPECT_EQ(Describe(tree),
+            (std::vector<std::string>{"Program=3/1", "Program\\Help=2/0", "Program\\Tools=4/1", "Extras=5/0"}));
 }
 
 TEST_F(ComponentViewTest, MenuChoicesSelectSubtreesAndAncestors) {
@@ -71,8 +71,9 @@ TEST_F(ComponentViewTest, MenuChoicesSelectSubtreesAndAncestors) {
 
 TEST_F(ComponentViewTest, TreeHandlersReportTheSelectedPathAndOfferTheMenu) {
   auto page = MakePage();
-  Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}, {"OnChange", "TreeView1Change"},
-                                                          {"OnMouseUp", "TreeView1MouseUp"}, {"Hint", "NODE"}});
+  Control& tree =
+      AddControl(*page, "TTreeView", "Tree",
+                 {{"Tag", "1"}, {"OnChange", "TreeView1Change"}, {"OnMouseUp", "TreeView1MouseUp"}, {"Hint", "NODE"}});
   FillComponentTree(ctx, tree);
   tree.SelectNode(tree.Nodes()[1]);
   FireEvent(ctx, *page, tree, "OnChange");
@@ -93,7 +94,8 @@ TEST_F(ComponentViewTest, TreeHandlersReportTheSelectedPathAndOfferTheMenu) {
 
 TEST_F(ComponentViewTest, ComponentListChecksGoToTheStore) {
   auto page = MakePage();
-  Control& list = AddControl(*page, "TCheckListBox", "List", {{"Tag", "1"}, {"OnClickCheck", "CheckListBox1ClickCheck"}});
+  Control& list =
+      AddControl(*page, "TCheckListBox", "List", {{"Tag", "1"}, {"OnClickCheck", "CheckListBox1ClickCheck"}});
   FillComponentList(ctx, list);
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"Program\\Help", "Program", "Program\\Tools", "Extras"}));
   EXPECT_TRUE(list.ItemChecked(1));

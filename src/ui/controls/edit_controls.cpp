@@ -61,7 +61,8 @@ class EditControl : public WindowControl {
   bool TakesFocus() const override { return true; }
 
   PropertyRead Get(std::string_view property) override {
-    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption"))) return PropertyRead::Of(CurrentText());
+    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption")))
+      return PropertyRead::Of(CurrentText());
     if (hwnd_ && EqualsNoCase(property, "SelLength")) {
       DWORD start = 0, end = 0;
       ::SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -206,11 +207,15 @@ class EditControl : public WindowControl {
  protected:
   HWND CreateHandle(const RECT& bounds) override {
     DWORD style = 0;
-    if (EqualsNoCase(Text("Alignment"), "taRightJustify")) style |= ES_RIGHT;
-    else if (EqualsNoCase(Text("Alignment"), "taCenter")) style |= ES_CENTER;
+    if (EqualsNoCase(Text("Alignment"), "taRightJustify"))
+      style |= ES_RIGHT;
+    else if (EqualsNoCase(Text("Alignment"), "taCenter"))
+      style |= ES_CENTER;
     if (Flag("ReadOnly")) style |= ES_READONLY;
-    if (EqualsNoCase(Text("CharCase"), "ecUpperCase")) style |= ES_UPPERCASE;
-    else if (EqualsNoCase(Text("CharCase"), "ecLowerCase")) style |= ES_LOWERCASE;
+    if (EqualsNoCase(Text("CharCase"), "ecUpperCase"))
+      style |= ES_UPPERCASE;
+    else if (EqualsNoCase(Text("CharCase"), "ecLowerCase"))
+      style |= ES_LOWERCASE;
     bool multiline = kind_ == EditKind::Memo || kind_ == EditKind::RichEdit;
     if (multiline) {
       style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
@@ -257,8 +262,10 @@ class EditControl : public WindowControl {
     std::int64_t limit = Number("MaxLength", 0);
     if (kind_ == EditKind::MaskEdit && limit == 0) limit = static_cast<std::int64_t>(MaskLength(Text("EditMask")));
     WPARAM value = limit <= 0 || limit >= kUnlimited ? 0x7FFFFFFE : static_cast<WPARAM>(limit);
-    if (kind_ == EditKind::RichEdit) ::SendMessageA(hwnd_, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(value));
-    else ::SendMessageA(hwnd_, EM_LIMITTEXT, value, 0);
+    if (kind_ == EditKind::RichEdit)
+      ::SendMessageA(hwnd_, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(value));
+    else
+      ::SendMessageA(hwnd_, EM_LIMITTEXT, value, 0);
   }
 
   void ShowDesignedBars() {
@@ -277,7 +284,8 @@ class EditControl : public WindowControl {
     if (length <= 0) return {};
     std::string text(static_cast<size_t>(length) + 1, '\0');
     GETTEXTEX get = {static_cast<DWORD>(text.size()), GT_USECRLF, CP_ACP, nullptr, nullptr};
-    LRESULT got = ::SendMessageA(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+    LRESULT got =
+        ::SendMessageA(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
     return text;
   }
@@ -323,8 +331,10 @@ class EditControl : public WindowControl {
 }  // namespace
 
 std::unique_ptr<WindowControl> MakeEditControl(const std::string& cls, const std::string& name, ControlHost& host) {
-  EditKind kind = cls == "TMemo" ? EditKind::Memo : cls == "TRichEdit" ? EditKind::RichEdit
-                  : cls == "TMaskEdit" ? EditKind::MaskEdit : EditKind::Edit;
+  EditKind kind = cls == "TMemo"       ? EditKind::Memo
+                  : cls == "TRichEdit" ? EditKind::RichEdit
+                  : cls == "TMaskEdit" ? EditKind::MaskEdit
+                                       : EditKind::Edit;
   return std::make_unique<EditControl>(cls, name, host, kind);
 }
 

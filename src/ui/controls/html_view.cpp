@@ -104,10 +104,14 @@ class HtmlView : public PaintedControl {
         result = DLGC_WANTARROWS;
         return true;
       case WM_KEYDOWN:
-        if (wp == VK_DOWN) ScrollTo(scroll_ + 16);
-        else if (wp == VK_UP) ScrollTo(scroll_ - 16);
-        else if (wp == VK_NEXT) ScrollTo(scroll_ + PageHeight());
-        else if (wp == VK_PRIOR) ScrollTo(scroll_ - PageHeight());
+        if (wp == VK_DOWN)
+          ScrollTo(scroll_ + 16);
+        else if (wp == VK_UP)
+          ScrollTo(scroll_ - 16);
+        else if (wp == VK_NEXT)
+          ScrollTo(scroll_ + PageHeight());
+        else if (wp == VK_PRIOR)
+          ScrollTo(scroll_ - PageHeight());
         return false;
     }
     return false;
@@ -160,8 +164,9 @@ class HtmlView : public PaintedControl {
     if (base.empty()) return;
     std::string path = WithTrailingBackslash(base) + ReplaceAll(target, "/", "\\");
     std::string lower = ToLower(path);
-    bool page = lower.size() > 4 && (lower.substr(lower.size() - 4) == ".htm" || lower.substr(lower.size() - 5) == ".html" ||
-                                     lower.substr(lower.size() - 4) == ".txt");
+    bool page =
+        lower.size() > 4 && (lower.substr(lower.size() - 4) == ".htm" || lower.substr(lower.size() - 5) == ".html" ||
+                             lower.substr(lower.size() - 4) == ".txt");
     if (page && win32::FileExists(path)) LoadFromFile(path);
   }
 
@@ -250,8 +255,13 @@ class HtmlView : public PaintedControl {
     }
     ::ReleaseDC(hwnd_, dc);
     contentHeight_ = y + kMargin;
-    SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(contentHeight_ - 1, 0),
-                       static_cast<UINT>(client.bottom), scroll_, 0};
+    SCROLLINFO info = {sizeof info,
+                       SIF_RANGE | SIF_PAGE | SIF_POS,
+                       0,
+                       std::max(contentHeight_ - 1, 0),
+                       static_cast<UINT>(client.bottom),
+                       scroll_,
+                       0};
     ::SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
     ScrollTo(scroll_);
     Invalidate();
@@ -259,10 +269,18 @@ class HtmlView : public PaintedControl {
 
   void Scroll(WORD request) {
     switch (request) {
-      case SB_LINEUP: ScrollTo(scroll_ - 16); break;
-      case SB_LINEDOWN: ScrollTo(scroll_ + 16); break;
-      case SB_PAGEUP: ScrollTo(scroll_ - PageHeight()); break;
-      case SB_PAGEDOWN: ScrollTo(scroll_ + PageHeight()); break;
+      case SB_LINEUP:
+        ScrollTo(scroll_ - 16);
+        break;
+      case SB_LINEDOWN:
+        ScrollTo(scroll_ + 16);
+        break;
+      case SB_PAGEUP:
+        ScrollTo(scroll_ - PageHeight());
+        break;
+      case SB_PAGEDOWN:
+        ScrollTo(scroll_ + PageHeight());
+        break;
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
@@ -272,8 +290,12 @@ class HtmlView : public PaintedControl {
         ScrollTo(info.nTrackPos);
         break;
       }
-      case SB_TOP: ScrollTo(0); break;
-      case SB_BOTTOM: ScrollTo(contentHeight_); break;
+      case SB_TOP:
+        ScrollTo(0);
+        break;
+      case SB_BOTTOM:
+        ScrollTo(contentHeight_);
+        break;
     }
   }
 

@@ -56,13 +56,18 @@ class TextControl : public WindowControl {
   HWND CreateHandle(const RECT& bounds) override {
     DWORD style = SS_NOTIFY;
     std::string alignment = Text("Alignment");
-    if (EqualsNoCase(alignment, "taRightJustify")) style |= SS_RIGHT;
-    else if (EqualsNoCase(alignment, "taCenter")) style |= SS_CENTER;
-    else if (!Flag("WordWrap", IsA("TStaticText"))) style |= SS_LEFTNOWORDWRAP;
+    if (EqualsNoCase(alignment, "taRightJustify"))
+      style |= SS_RIGHT;
+    else if (EqualsNoCase(alignment, "taCenter"))
+      style |= SS_CENTER;
+    else if (!Flag("WordWrap", IsA("TStaticText")))
+      style |= SS_LEFTNOWORDWRAP;
     if (!Flag("ShowAccelChar", true)) style |= SS_NOPREFIX;
     std::string border = Text("BorderStyle");
-    if (EqualsNoCase(border, "sbsSunken")) style |= SS_SUNKEN;
-    else if (EqualsNoCase(border, "sbsSingle")) style |= WS_BORDER;
+    if (EqualsNoCase(border, "sbsSunken"))
+      style |= SS_SUNKEN;
+    else if (EqualsNoCase(border, "sbsSingle"))
+      style |= WS_BORDER;
     if (IsA("TVistaGlass")) Control::Set("Visible", "False");  // a component, nothing to see
     return MakeWindow("STATIC", style, 0, bounds, Stored("Caption"));
   }
@@ -81,8 +86,10 @@ class Label : public PaintedControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override {
-    if (Flag("Transparent", false)) PaintSeeThrough(dc);
-    else PaintBackground(dc, client);
+    if (Flag("Transparent", false))
+      PaintSeeThrough(dc);
+    else
+      PaintBackground(dc, client);
     std::string caption = Text("Caption");
     if (caption.empty()) return;
     FontDesc font = EffectiveFont();

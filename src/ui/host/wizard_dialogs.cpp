@@ -110,7 +110,8 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
 
   void Preload(const std::string& key, const std::string& designPath) override {
     std::string upper = ToUpper(key);
-    auto slot = std::find_if(registry_.begin(), registry_.end(), [&](const auto& entry) { return entry.first == upper; });
+    auto slot =
+        std::find_if(registry_.begin(), registry_.end(), [&](const auto& entry) { return entry.first == upper; });
     if (slot != registry_.end()) {
       if (slot->second) {
         slot->second->Hide();
@@ -317,10 +318,17 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     ::DestroyMenu(menu);
     ComponentMenuChoice chosen;
     switch (choice) {
-      case 1: chosen = ComponentMenuChoice::InstallOnly; break;
-      case 2: chosen = ComponentMenuChoice::InstallWithSubComponents; break;
-      case 3: chosen = ComponentMenuChoice::Unavailable; break;
-      default: return;
+      case 1:
+        chosen = ComponentMenuChoice::InstallOnly;
+        break;
+      case 2:
+        chosen = ComponentMenuChoice::InstallWithSubComponents;
+        break;
+      case 3:
+        chosen = ComponentMenuChoice::Unavailable;
+        break;
+      default:
+        return;
     }
     ApplyComponentMenu(ctx_, page, tree, node, chosen);
   }

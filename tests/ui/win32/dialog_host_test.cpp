@@ -253,10 +253,14 @@ TEST_F(DialogHostTest, ControlsAreStandardWindowsCarryingTheirNames) {
     const char* windowClass;
     LONG buttonType;  // -1: not a button
   } cases[] = {
-      {"NextButton", "Button", BS_DEFPUSHBUTTON},   {"BackButton", "Button", BS_PUSHBUTTON},
-      {"AcceptBox", "Button", BS_AUTOCHECKBOX},     {"Choice1", "Button", BS_RADIOBUTTON},
-      {"Memo1", "Edit", -1},                        {"Fruit", "ListBox", -1},
-      {"Size", "ComboBox", -1},                     {"Status", "Static", -1},
+      {"NextButton", "Button", BS_DEFPUSHBUTTON},
+      {"BackButton", "Button", BS_PUSHBUTTON},
+      {"AcceptBox", "Button", BS_AUTOCHECKBOX},
+      {"Choice1", "Button", BS_RADIOBUTTON},
+      {"Memo1", "Edit", -1},
+      {"Fruit", "ListBox", -1},
+      {"Size", "ComboBox", -1},
+      {"Status", "Static", -1},
   };
   for (const auto& c : cases) {
     HWND control = FindControl(page, c.name);
@@ -398,8 +402,7 @@ TEST_F(DialogHostTest, CancelAnsweredNoKeepsThePage) {
   bool stillShown = false;
   Driver driver({{"welcome.dfm", [](HWND page) { Click(page, "CancelButton"); }},
                  {"", [](HWND) { AnswerMessageBox(nullptr, IDNO); }},
-                 {"welcome.dfm",
-                  [&](HWND page) {
+                 {"welcome.dfm", [&](HWND page) {
                     stillShown = ::IsWindowEnabled(FindControl(page, "CancelButton"));
                     Click(page, "NextButton");
                   }}});
@@ -568,7 +571,8 @@ TEST_F(DialogHostTest, ComponentMenuSelectsAFeatureWithItsParent) {
   TreeView_SelectItem(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)));
   int menus = 0;
   // The menu's own loop runs the driver: the first item ("will be installed") is chosen.
-  Driver driver({{"", [&](HWND) {
+  Driver driver({{"",
+                  [&](HWND) {
                     HWND menu = nullptr;
                     ::EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu));
                     if (!menu) return;
@@ -632,8 +636,9 @@ TEST_F(DialogHostTest, PageControlShowsTheActiveSheetOnly) {
 }
 
 TEST_F(DialogHostTest, HtmlPageWithARefreshMovesOnAndTakesItsTitle) {
-  Write("index.htm", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=next.htm\"></head>"
-                     "<body>First <a href=\"next.htm\">next</a></body></html>");
+  Write("index.htm",
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; url=next.htm\"></head>"
+        "<body>First <a href=\"next.htm\">next</a></body></html>");
   Write("next.htm", "<html><head><title>Second page</title></head><body>Second</body></html>");
   Load("7", "html", Page("Html", "Html", R"(  object Viewer: THTMLViewer
     Left = 8
@@ -824,9 +829,11 @@ TEST_F(DialogHostTest, WizardLoopWalksPagesAndKeepsWhatWasTyped) {
   Load("2", "folder", Page("Folder", "Folder", kFolderControls));
   Load("3", "ready", Page("Ready", "Ready to install $TITLE$", ""));
   qm::testing::TestScript source;
-  auto dialog = [](const char* name) { return qm::testing::TestCommand{"Display Dialog", {name, "WIZARD", "TRUE", "", "", ""}}; };
-  source.commands = {{"Wizard Loop", {}}, dialog("welcome"), dialog("folder"), dialog("ready"), {"End", {}},
-                     {"Note", {"$WIZARD$|$TARGETDIR$|$SERIAL$"}}};
+  auto dialog = [](const char* name) {
+    return qm::testing::TestCommand{"Display Dialog", {name, "WIZARD", "TRUE", "", "", ""}};
+  };
+  source.commands = {{"Wizard Loop", {}}, dialog("welcome"), dialog("folder"),
+                     dialog("ready"),     {"End", {}},       {"Note", {"$WIZARD$|$TARGETDIR$|$SERIAL$"}}};
   CompiledScript script = ParseScript(source.Text());
   CommandTable table = MakeBaseCommandTable();
   RegisterDialogCommands(table);
