@@ -122,8 +122,13 @@ If: WIZARD | 0 | NEXT | TRUE
   Terminate with Exit Code: 103
 End
 Terminate with Exit Code: 42")" "$support"
+    temp=$(wine_temp)
+    rm -rf "$temp"/zyr[0-9]*
     run silent /s
     expect_eq "$rc" 42 "a silent wizard walks forward"
+    # The pages ran in the support folder; the run must not stay there, or the
+    # folder could not be removed at its end.
+    ls -d "$temp"/zyr[0-9]* >/dev/null 2>&1 && fail "the support folder was left behind"
     ;;
   missing_rules)
     rm "$support/licence.dfm.zyrf"

@@ -150,7 +150,12 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     ::SetCurrentDirectoryA(supportFolder_.c_str());
     currentKey_ = key;
     Shown shown;
-    if (session_.silent) return shown;
+    if (session_.silent) {
+      // Nothing is shown; the process must not stay in the support folder,
+      // which is deleted when the run ends.
+      ::SetCurrentDirectoryA(directory.c_str());
+      return shown;
+    }
     DialogHost* host = Find(key);
     if (!host) throw std::runtime_error("The dialog of command " + key + " was not loaded");
     Place(*host);
