@@ -122,8 +122,13 @@ If: WIZARD | 0 | NEXT | TRUE
   Terminate with Exit Code: 103
 End
 Terminate with Exit Code: 42")" "$support"
+    temp=$(wine_temp)
+    rm -rf "$temp"/zyr[0-9]*
     run silent /s
     expect_eq "$rc" 42 "a silent wizard walks forward"
+    # The pages ran in the support folder; the run must not stay there, or the
+    # folder could not be removed at its end.
+    ls -d "$temp"/zyr[0-9]* >/dev/null 2>&1 && fail "the support folder was left behind"
     ;;
   missing_rules)
     rm "$support/licence.dfm.zyrf"
@@ -160,6 +165,44 @@ Terminate with Exit Code: 42")" "$support"
       'licence.dfm|click|NextButton') || fail "clicker: $out"
     finish_run shown
     expect_eq "$rc" 42 "the wizard's values reach the script"
+    ;;
+  component_page)
+    # A component tree page shows the store: the first node's description and
+    # the selection's total size.
+    page features 'Features' "  object Tree: TTreeView
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 200
+    Tag = 1
+    TabOrder = 0
+  end
+  object About: TStaticText
+    Left = 220
+    Top = 8
+    Width = 190
+    Height = 40
+    Tag = 2
+    TabOrder = 1
+  end
+  object Total: TStaticText
+    Left = 220
+    Top = 60
+    Width = 190
+    Height = 17
+    Tag = 4
+    TabOrder = 2
+  end"
+    build comps "$(source_with 'Define Component: Program | TRUE | The main program
+Set Component Space: Program | 1572864
+Define Component: Program\Help | FALSE | Help files
+Display Dialog: features | WIZARD | TRUE | | |
+Terminate with Exit Code: 42')" "$support"
+    start comps
+    out=$(clicker 'features.dfm|text|About|The main program' 'features.dfm|text|Total|1,536 KB' \
+      'features.dfm|click|NextButton') || fail "clicker: $out"
+    finish_run comps
+    expect_eq "$rc" 42 "the component page ends normally"
     ;;
   cancel)
     build cancel "$(source_with "$wizard

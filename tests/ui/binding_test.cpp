@@ -93,8 +93,8 @@ TEST_F(BindingTest, ChoicesFollowTheirVariables) {
   vars.Put("LEVEL", "42");
   Control& check = AddControl(*page, "TRzCheckBox", "Check", {{"Hint", "LICENSE"}});
   Control& radio = AddControl(*page, "TRzRadioButton", "Radio", {{"Hint", "OTHER"}, {"Checked", "True"}});
-  Control& list = AddControl(*page, "TListBox", "List",
-                             {{"Hint", "FRUIT"}, {"Items", "Apple\r\n$NOTHING$\r\nPear\r\n$EMPTYVAR$"}});
+  Control& list =
+      AddControl(*page, "TListBox", "List", {{"Hint", "FRUIT"}, {"Items", "Apple\r\n$NOTHING$\r\nPear\r\n$EMPTYVAR$"}});
   vars.Put("EMPTYVAR", "");
   Control& combo = AddControl(*page, "TComboBox", "Combo",
                               {{"Hint", "SIZE"}, {"Style", "csDropDownList"}, {"Items", "Small\r\nLarge"}});
@@ -153,8 +153,8 @@ TEST_F(BindingTest, MemosShowTheirVariableOrTheirDocument) {
   vars.Put("LANGUAGE", "German");
   services.files = {"C:\\Temp\\zyr1\\license.txt"};
   Control& notes = AddControl(*page, "TMemo", "Notes", {{"Hint", "NOTES"}, {"Text", "x"}});
-  Control& licence = AddControl(*page, "TMemo", "Licence",
-                                {{"Tag", "2"}, {"ScrollBars", "ssVertical"}, {"MaxLength", "0"}});
+  Control& licence =
+      AddControl(*page, "TMemo", "Licence", {{"Tag", "2"}, {"ScrollBars", "ssVertical"}, {"MaxLength", "0"}});
   Control& readme = AddControl(*page, "TRichEdit", "Readme", {{"Tag", "1"}});
   Control& plain = AddControl(*page, "TMemo", "Plain", {{"Text", "Title: $TITLE$"}});
   BindPage(ctx, *page);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/components/store_components.h"
 #include "ui/handlers/control_handlers.h"
 #include "page_test_support.h"
 
@@ -40,8 +41,8 @@ TEST_F(ComponentViewTest, TreeShowsTheVisibleComponentsByLevel) {
   auto page = MakePage();
   Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}});
   FillComponentTree(ctx, tree);
-  EXPECT_EQ(Describe(tree), (std::vector<std::string>{"Program=3/1", "Program\\Help=2/0", "Program\\Tools=4/1",
-                                                      "Extras=5/0"}));
+  EXPECT_EQ(Describe(tree),
+            (std::vector<std::string>{"Program=3/1", "Program\\Help=2/0", "Program\\Tools=4/1", "Extras=5/0"}));
 }
 
 TEST_F(ComponentViewTest, MenuChoicesSelectSubtreesAndAncestors) {
@@ -70,8 +71,9 @@ TEST_F(ComponentViewTest, MenuChoicesSelectSubtreesAndAncestors) {
 
 TEST_F(ComponentViewTest, TreeHandlersReportTheSelectedPathAndOfferTheMenu) {
   auto page = MakePage();
-  Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}, {"OnChange", "TreeView1Change"},
-                                                          {"OnMouseUp", "TreeView1MouseUp"}, {"Hint", "NODE"}});
+  Control& tree =
+      AddControl(*page, "TTreeView", "Tree",
+                 {{"Tag", "1"}, {"OnChange", "TreeView1Change"}, {"OnMouseUp", "TreeView1MouseUp"}, {"Hint", "NODE"}});
   FillComponentTree(ctx, tree);
   tree.SelectNode(tree.Nodes()[1]);
   FireEvent(ctx, *page, tree, "OnChange");
@@ -92,7 +94,8 @@ TEST_F(ComponentViewTest, TreeHandlersReportTheSelectedPathAndOfferTheMenu) {
 
 TEST_F(ComponentViewTest, ComponentListChecksGoToTheStore) {
   auto page = MakePage();
-  Control& list = AddControl(*page, "TCheckListBox", "List", {{"Tag", "1"}, {"OnClickCheck", "CheckListBox1ClickCheck"}});
+  Control& list =
+      AddControl(*page, "TCheckListBox", "List", {{"Tag", "1"}, {"OnClickCheck", "CheckListBox1ClickCheck"}});
   FillComponentList(ctx, list);
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"Program\\Help", "Program", "Program\\Tools", "Extras"}));
   EXPECT_TRUE(list.ItemChecked(1));
@@ -102,6 +105,33 @@ TEST_F(ComponentViewTest, ComponentListChecksGoToTheStore) {
   EXPECT_TRUE(components.Selected("Program\\Help"));
   EXPECT_TRUE(components.Selected("Program\\Tools"));
   EXPECT_TRUE(list.ItemChecked(2));
+}
+
+TEST(StoreComponents, TheTreeShowsTheStore) {
+  TComponentStore store;
+  store.Initialise({"Program", "100", "Program\\Help", "250", "Extras", "1000"});
+  store.Define("Program", true, "The program");
+  store.Define("Program\\Help", true, "Help files");
+  store.Define("Extras", false, "More");
+  store.Define("Old", true, "");
+  store.Delete("Old");
+  store.Define("Secret", true, "");
+  store.SetVisibility("Secret", false);
+  store.SetChoice("Program", false);
+  StoreComponents source(store);
+  Fixture f;
+  WizardContext ctx(f.vars, f.services, source);
+  auto page = MakePage();
+  Control& tree = AddControl(*page, "TTreeView", "Tree", {{"Tag", "1"}});
+  Control& total = AddControl(*page, "TStaticText", "Total", {{"Tag", "4"}});
+  FillComponentTree(ctx, tree);
+  std::vector<std::string> shown;
+  for (Control::NodeId node : tree.Nodes()) shown.push_back(NodePath(tree, node));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Program", "Program\\Help", "Extras"}));
+  EXPECT_FALSE(NodeIsChangeable(ctx, tree, tree.Nodes()[1])) << "locked through its parent";
+  ApplyComponentMenu(ctx, *page, tree, tree.Nodes()[2], ComponentMenuChoice::InstallOnly);
+  EXPECT_TRUE(store.IsSelected("Extras"));
+  EXPECT_EQ(total.Text("Caption"), "1,350 bytes");
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ TEST_F(HandlersTest, TickingTheLicenceBoxWritesItsVariableAndEnablesNext) {
   auto page = MakePage();
   Control& box = AddControl(*page, "TRzCheckBox", "AcceptBox", {{"Hint", "LICENSE"}});
   Control& next = AddControl(*page, "TButton", "NextButton", {{"Tag", "1"}, {"Enabled", "False"}});
-  page->SetRules(forms::parse_control_rules(
-      "IF (AcceptBox.Checked = True)  THEN  NextButton.Enabled := True;\r\n"
-      "IF (AcceptBox.Checked = False)  THEN  NextButton.Enabled := False;\r\n"));
+  page->SetRules(
+      forms::parse_control_rules("IF (AcceptBox.Checked = True)  THEN  NextButton.Enabled := True;\r\n"
+                                 "IF (AcceptBox.Checked = False)  THEN  NextButton.Enabled := False;\r\n"));
   vars.Put("LICENSE", "FALSE");
   BindPage(ctx, *page);
   EXPECT_EQ(next.Text("Enabled"), "False");
@@ -81,7 +81,8 @@ TEST_F(HandlersTest, TextsListsAndTrackBarsWriteTheirValues) {
   Control& list = AddControl(*page, "TListBox", "List", {{"Hint", "PICKED"}, {"Items", "a\r\nb\r\nc"}});
   Control& combo = AddControl(*page, "TComboBox", "Combo", {{"Hint", "CHOICE"}, {"Items", "x\r\ny"}});
   Control& track = AddControl(*page, "TTrackBar", "Track", {{"Hint", "LEVEL"}});
-  Control& checks = AddControl(*page, "TCheckListBox", "Checks", {{"Hint", "FEATURES"}, {"Items", "one\r\ntwo\r\nthree"}});
+  Control& checks =
+      AddControl(*page, "TCheckListBox", "Checks", {{"Hint", "FEATURES"}, {"Items", "one\r\ntwo\r\nthree"}});
   BindPage(ctx, *page);
   memo.Set("Text", "line 1\r\nline 2");
   Fire(*page, memo, "OnChange");

@@ -51,16 +51,11 @@ TEST(Colors, NamesNumbersAndTexts) {
     std::optional<std::uint32_t> value;
     const char* back;
   } cases[] = {
-      {"clBtnFace", 0xFF00000Fu, "clBtnFace"},
-      {"clwhite", 0xFFFFFFu, "clWhite"},
-      {"clLtGray", 0xC0C0C0u, "clSilver"},
-      {"$00C0DCC0", 0xC0DCC0u, "clMoneyGreen"},
-      {"$00123456", 0x123456u, "$00123456"},
-      {"8404992", 0x804000u, "$00804000"},
-      {"-16777201", 0xFF00000Fu, "clBtnFace"},
-      {"clNoSuchColour", std::nullopt, ""},
-      {"$12345678A", std::nullopt, ""},
-      {"$00GG0000", std::nullopt, ""},
+      {"clBtnFace", 0xFF00000Fu, "clBtnFace"}, {"clwhite", 0xFFFFFFu, "clWhite"},
+      {"clLtGray", 0xC0C0C0u, "clSilver"},     {"$00C0DCC0", 0xC0DCC0u, "clMoneyGreen"},
+      {"$00123456", 0x123456u, "$00123456"},   {"8404992", 0x804000u, "$00804000"},
+      {"-16777201", 0xFF00000Fu, "clBtnFace"}, {"clNoSuchColour", std::nullopt, ""},
+      {"$12345678A", std::nullopt, ""},        {"$00GG0000", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseColor(c.text), c.value) << c.text;

@@ -39,7 +39,9 @@ struct FakePort : DialogPort {
   void SetDialogWindow(std::uintptr_t window) override { dialogWindow = window; }
 };
 
-DialogPort::Shown Answer(int result, std::string text = {}) { return DialogPort::Shown{true, result, std::move(text), 0}; }
+DialogPort::Shown Answer(int result, std::string text = {}) {
+  return DialogPort::Shown{true, result, std::move(text), 0};
+}
 
 struct Services : RunServices {
   bool WizardFetch(Interpreter& in) override { return ui::WizardFetch(in); }
@@ -101,11 +103,11 @@ TEST_F(DialogCommandsTest, NextAndBackWalkThePages) {
                   Answer(result::kNext)};
   Run(ThreePages());
   EXPECT_EQ(port.calls, (std::vector<std::string>{
-                            "bind 1", "show 1 modal",                  //
-                            "release 1", "bind 2", "show 2 modal",     //
-                            "release 2", "bind 3", "show 3 modal",     // Back
-                            "release 3", "bind 2", "show 2 modal",     //
-                            "release 2", "bind 3", "show 3 modal",     //
+                            "bind 1", "show 1 modal",               //
+                            "release 1", "bind 2", "show 2 modal",  //
+                            "release 2", "bind 3", "show 3 modal",  // Back
+                            "release 3", "bind 2", "show 2 modal",  //
+                            "release 2", "bind 3", "show 3 modal",  //
                         }));
   EXPECT_EQ(vars.Get("SEEN"), "after:NEXT;");
 }
@@ -139,9 +141,9 @@ TEST_F(DialogCommandsTest, SkippedPagesArePassedInBothDirections) {
   port.answers = {Answer(result::kNext), Answer(result::kBack), Answer(result::kNext), Answer(result::kNext)};
   Run(commands);
   // PERSONALIZED is "FALSE": false equals the skip value false, so licence is skipped.
-  EXPECT_EQ(port.calls, (std::vector<std::string>{"bind 2", "show 2 modal", "release 2", "bind 4", "show 4 modal",
-                                                  "release 4", "bind 2", "show 2 modal", "release 2", "bind 4",
-                                                  "show 4 modal"}));
+  EXPECT_EQ(port.calls,
+            (std::vector<std::string>{"bind 2", "show 2 modal", "release 2", "bind 4", "show 4 modal", "release 4",
+                                      "bind 2", "show 2 modal", "release 2", "bind 4", "show 4 modal"}));
 }
 
 TEST_F(DialogCommandsTest, DisabledCommandsAndCommentsInTheLoopArePassedOver) {
@@ -165,15 +167,15 @@ TEST_F(DialogCommandsTest, SilentModeWalksForwardWithoutBinding) {
 TEST_F(DialogCommandsTest, ModelessDialogPublishesItsWindowAndIsReleasedAfterHide) {
   port.answers = {Answer(result::kNext)};
   Run({
-      Dialog("progress", "FALSE"),                 // 0
-      {"Note", {"$WIZARD$:$WINDOWHANDLE$"}},       // 1
-      {"Hide Dialog", {}},                         // 2
-      {"Note", {"$WINDOWHANDLE$"}},                // 3
-      Dialog("finish", "TRUE"),                    // 4
-      {"Note", {"$WIZARD$:$WINDOWHANDLE$"}},       // 5
+      Dialog("progress", "FALSE"),            // 0
+      {"Note", {"$WIZARD$:$WINDOWHANDLE$"}},  // 1
+      {"Hide Dialog", {}},                    // 2
+      {"Note", {"$WINDOWHANDLE$"}},           // 3
+      Dialog("finish", "TRUE"),               // 4
+      {"Note", {"$WIZARD$:$WINDOWHANDLE$"}},  // 5
   });
-  EXPECT_EQ(port.calls, (std::vector<std::string>{"bind 0", "show 0 modeless", "hide", "release 0", "bind 4",
-                                                  "show 4 modal"}));
+  EXPECT_EQ(port.calls,
+            (std::vector<std::string>{"bind 0", "show 0 modeless", "hide", "release 0", "bind 4", "show 4 modal"}));
   EXPECT_EQ(vars.Get("SEEN"), "NOTMODAL:4242;0;NEXT:0;");
   EXPECT_EQ(port.dialogWindow, 0u);
 }

@@ -78,8 +78,8 @@ TEST(HtmlLinks, MetaRefreshTargetsStayInTheSupportFolder) {
 TEST(HtmlLinks, MetaRefreshLoadsTheTargetWhenThePageIsStillShown) {
   Fixture f;
   auto page = MakePage("html.dfm", {{"Caption", "Before"}});
-  Control& viewer = AddControl(*page, "THTMLViewer", "Html", {{"CurrentFile", "C:\\Temp\\zyr1\\index.htm"},
-                                                              {"DocumentTitle", "Second page"}});
+  Control& viewer = AddControl(*page, "THTMLViewer", "Html",
+                               {{"CurrentFile", "C:\\Temp\\zyr1\\index.htm"}, {"DocumentTitle", "Second page"}});
   f.services.files = {"C:\\Temp\\zyr1\\two.htm"};
   StartMetaRefresh(f.ctx, *page, viewer, 3, "missing.htm");
   EXPECT_EQ(page->MetaTimer(), 0u);

@@ -23,8 +23,7 @@ TEST(TargetFolder, WalkTailAndBrowsedFolder) {
     const char* tail;
   } cases[] = {
       {"C:\\Program Files\\Vendor\\Product", {"c:", "c:\\program files"}, "C:\\Program Files\\", "Vendor\\Product"},
-      {"C:\\Program Files\\Vendor\\Product\\", {"c:", "c:\\program files"}, "C:\\Program Files\\",
-       "Vendor\\Product\\"},
+      {"C:\\Program Files\\Vendor\\Product\\", {"c:", "c:\\program files"}, "C:\\Program Files\\", "Vendor\\Product\\"},
       {"C:\\Program Files", {"c:", "c:\\program files"}, "C:\\Program Files", ""},
       {"", {"c:"}, "", ""},
       // A drive that does not exist: the walk stops at its root.
@@ -47,7 +46,8 @@ TEST(TargetFolder, BrowsedFolderKeepsTheTail) {
       {"C:\\Program Files\\Vendor\\Product", "Vendor\\Product", "C:\\Tools", "C:\\Tools\\Vendor\\Product"},
       {"C:\\Program Files\\Vendor\\Product", "Vendor\\Product", "D:\\", "D:\\Vendor\\Product"},
       // The target lies inside the browsed folder: it stays.
-      {"C:\\Program Files\\Vendor\\Product", "Vendor\\Product", "c:\\program files", "C:\\Program Files\\Vendor\\Product"},
+      {"C:\\Program Files\\Vendor\\Product", "Vendor\\Product", "c:\\program files",
+       "C:\\Program Files\\Vendor\\Product"},
       {"", "", "C:\\Tools", "C:\\Tools"},
       {"C:\\A", "", "", ""},
   };

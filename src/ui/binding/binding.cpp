@@ -273,8 +273,10 @@ struct Binder {
     control.Set("Text", *ctx.designTexts.Find(key));
 
     std::string hint = control.Hint();
-    if (hint.empty()) control.Set("ReadOnly", "True");
-    else Attach(control, "OnChange", rich ? "RichEdit1Change" : "Memo1Change");
+    if (hint.empty())
+      control.Set("ReadOnly", "True");
+    else
+      Attach(control, "OnChange", rich ? "RichEdit1Change" : "Memo1Change");
     if (rich) control.Set("ScrollBars", "ssBoth");
 
     std::int64_t tag = control.Tag();
@@ -282,8 +284,7 @@ struct Binder {
       control.Set("MaxLength", std::to_string(kDocumentLength));
 
     if (!hint.empty()) {
-      if (auto value = Value(control))
-        control.Set("Text", ReplaceAll(FoldBackslashes(*value), "$NEWLINE$", "\r\n"));
+      if (auto value = Value(control)) control.Set("Text", ReplaceAll(FoldBackslashes(*value), "$NEWLINE$", "\r\n"));
     } else {
       control.Set("Text", ReplaceAll(ctx.vars.Expand(control.Text("Text")), "$NEWLINE$", "\r\n"));
     }
@@ -316,7 +317,8 @@ struct Binder {
     candidates.push_back(folder + base + ".txt");
     for (const std::string& file : candidates)
       if (ctx.services.FileExists(file) && control.LoadFromFile(file)) return;
-    std::string hint = "Add a " + base + "." + language + (rich ? ".rtf or " + base + ".rtf, or " + base + "." + language + ".txt or " : ".txt or ") +
+    std::string hint = "Add a " + base + "." + language +
+                       (rich ? ".rtf or " + base + ".rtf, or " + base + "." + language + ".txt or " : ".txt or ") +
                        base + ".txt file to your project as a support file/creative to display it here.";
     control.Set("Text", hint);
   }
@@ -435,10 +437,14 @@ struct Binder {
   // Defaults of empty edits by Tag.
   static const char* EditDefault(std::int64_t tag) {
     switch (tag) {
-      case 1: return "$STARTMENU$";
-      case 2: return "$TARGETDIR$";
-      case 3: return "$USERNAME$";
-      case 4: return "$USERCOMPANY$";
+      case 1:
+        return "$STARTMENU$";
+      case 2:
+        return "$TARGETDIR$";
+      case 3:
+        return "$USERNAME$";
+      case 4:
+        return "$USERCOMPANY$";
     }
     return nullptr;
   }
@@ -534,7 +540,8 @@ std::optional<std::string> BoundValue(WizardContext& ctx, Control& control) {
 
 std::string ExistingTargetFolder(WizardContext& ctx) {
   std::string target = ctx.vars.ExpandPath(ctx.vars.Expand("$TARGETDIR$"));
-  std::string existing = DeepestExistingFolder(target, [&](const std::string& f) { return ctx.services.FolderExists(f); });
+  std::string existing =
+      DeepestExistingFolder(target, [&](const std::string& f) { return ctx.services.FolderExists(f); });
   return existing.empty() ? existing : WithTrailingBackslash(existing);
 }
 
@@ -543,7 +550,8 @@ void BindDesignText(WizardContext& ctx, Page& page, Control& control, std::strin
   bool language = ctx.services.LanguageLoaded();
   std::optional<std::string> translated;
   if (language)
-    translated = ctx.services.TranslateControl(page.Identifier(), control.IsForm() ? page.Identifier() : control.Name());
+    translated =
+        ctx.services.TranslateControl(page.Identifier(), control.IsForm() ? page.Identifier() : control.Name());
   if (!ctx.designTexts.Contains(key)) ctx.designTexts.Remember(key, translated ? *translated : control.Text(property));
   std::string stored = *ctx.designTexts.Find(key);
   control.Set(property, stored);

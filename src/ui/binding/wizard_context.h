@@ -21,10 +21,19 @@ class UiServices {
  public:
   virtual ~UiServices() = default;
 
-  virtual bool FolderExists(const std::string& path) { (void)path; return false; }
-  virtual bool FileExists(const std::string& path) { (void)path; return false; }
+  virtual bool FolderExists(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  virtual bool FileExists(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // Free bytes on the drive of path; -1 when it cannot be found out.
-  virtual std::int64_t FreeSpace(const std::string& path) { (void)path; return -1; }
+  virtual std::int64_t FreeSpace(const std::string& path) {
+    (void)path;
+    return -1;
+  }
 
   // Translations of dialog texts (dialog identifier, control name).
   virtual bool LanguageLoaded() { return false; }
@@ -36,9 +45,15 @@ class UiServices {
   virtual std::string SizeUnit(int unit);
 
   // Asks whether to cancel the setup (owned by the page). True on Yes.
-  virtual bool ConfirmCancel(Page& page) { (void)page; return false; }
+  virtual bool ConfirmCancel(Page& page) {
+    (void)page;
+    return false;
+  }
   // The shell's folder browser (owned by the page); none when cancelled.
-  virtual std::optional<std::string> BrowseForFolder(Page& page) { (void)page; return std::nullopt; }
+  virtual std::optional<std::string> BrowseForFolder(Page& page) {
+    (void)page;
+    return std::nullopt;
+  }
 
   // Links of the HTML viewer.
   virtual void PlaySoundFile(const std::string& path) { (void)path; }

@@ -23,8 +23,14 @@ class ComponentSource {
   virtual ~ComponentSource() = default;
   // Every component in definition order (the predefined one included).
   virtual std::vector<ComponentEntry> List() { return {}; }
-  virtual std::string Description(const std::string& name) { (void)name; return {}; }
-  virtual std::int64_t Size(const std::string& name) { (void)name; return 0; }
+  virtual std::string Description(const std::string& name) {
+    (void)name;
+    return {};
+  }
+  virtual std::int64_t Size(const std::string& name) {
+    (void)name;
+    return 0;
+  }
   // The total size of the components selected for installation.
   virtual std::int64_t TotalSelected() { return 0; }
   virtual void SetSelected(const std::string& name, bool selected) { (void)name, (void)selected; }

@@ -140,7 +140,8 @@ void ApplyComponentMenu(WizardContext& ctx, Page& page, Control& tree, Control::
                         ComponentMenuChoice choice) {
   std::vector<ComponentEntry> entries = ctx.components.List();
   bool select = choice == ComponentMenuChoice::InstallWithSubComponents || choice == ComponentMenuChoice::InstallOnly;
-  bool recursive = choice == ComponentMenuChoice::InstallWithSubComponents || choice == ComponentMenuChoice::Unavailable;
+  bool recursive =
+      choice == ComponentMenuChoice::InstallWithSubComponents || choice == ComponentMenuChoice::Unavailable;
   SetNodeSelection(ctx, tree, entries, node, select);
   if (recursive) SetChangeableDescendants(ctx, tree, entries, node, select);
   if (select)

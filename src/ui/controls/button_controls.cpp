@@ -45,8 +45,9 @@ class PushButton : public WindowControl {
  private:
   static std::string DefaultCaption(const std::string& kind) {
     static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
-        {"bkOK", "OK"}, {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},  {"bkNo", "&No"},
-        {"bkClose", "&Close"}, {"bkAbort", "Abort"}, {"bkRetry", "&Retry"}, {"bkIgnore", "&Ignore"}, {"bkAll", "&All"},
+        {"bkOK", "OK"},          {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},  {"bkYes", "&Yes"},
+        {"bkNo", "&No"},         {"bkClose", "&Close"},  {"bkAbort", "Abort"}, {"bkRetry", "&Retry"},
+        {"bkIgnore", "&Ignore"}, {"bkAll", "&All"},
     };
     for (const auto& [name, caption] : kKinds)
       if (EqualsNoCase(name, kind)) return std::string(caption);
@@ -87,7 +88,9 @@ class CheckButton : public WindowControl {
     if (hwnd_ && EqualsNoCase(property, "Checked")) return PropertyRead::Of(EditorBool(CheckState() == BST_CHECKED));
     if (hwnd_ && EqualsNoCase(property, "State")) {
       LRESULT state = CheckState();
-      return PropertyRead::Of(state == BST_CHECKED ? "cbChecked" : state == BST_INDETERMINATE ? "cbGrayed" : "cbUnchecked");
+      return PropertyRead::Of(state == BST_CHECKED         ? "cbChecked"
+                              : state == BST_INDETERMINATE ? "cbGrayed"
+                                                           : "cbUnchecked");
     }
     return WindowControl::Get(property);
   }
@@ -100,7 +103,9 @@ class CheckButton : public WindowControl {
       return true;
     }
     if (EqualsNoCase(property, "State") && !radio_) {
-      WPARAM state = EqualsNoCase(value, "cbChecked") ? BST_CHECKED : EqualsNoCase(value, "cbGrayed") ? BST_INDETERMINATE : BST_UNCHECKED;
+      WPARAM state = EqualsNoCase(value, "cbChecked")  ? BST_CHECKED
+                     : EqualsNoCase(value, "cbGrayed") ? BST_INDETERMINATE
+                                                       : BST_UNCHECKED;
       bool changed = static_cast<WPARAM>(CheckState()) != state;
       if (hwnd_) ::SendMessageA(hwnd_, BM_SETCHECK, state, 0);
       if (changed) Fire("OnClick");

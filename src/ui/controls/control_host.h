@@ -17,7 +17,7 @@ namespace qm::ui {
 class WindowControl;
 
 // A font as controls describe it; the host keeps one GDI font per description.
-struct FontSpec {
+struct FontDesc {
   std::string name = "MS Sans Serif";
   int height = -11;  // pixels at the design's resolution, negative: character height
   bool bold = false, italic = false, underline = false, strikeOut = false;
@@ -25,7 +25,7 @@ struct FontSpec {
   std::uint32_t color = 0xFF000008u;  // clWindowText
 
   auto Key() const { return std::tie(name, height, bold, italic, underline, strikeOut, charset); }
-  bool operator<(const FontSpec& other) const { return Key() < other.Key(); }
+  bool operator<(const FontDesc& other) const { return Key() < other.Key(); }
 };
 
 class ControlHost {
@@ -34,7 +34,7 @@ class ControlHost {
   virtual HWND Window() const = 0;
   // Design pixels to screen pixels.
   virtual int Scaled(int designPixels) const = 0;
-  virtual HFONT Font(const FontSpec& spec) = 0;
+  virtual HFONT Font(const FontDesc& font) = 0;
   virtual HBRUSH Brush(COLORREF color) = 0;
   // Runs the handler attached to a control's event (nothing while none is).
   virtual void Fire(WindowControl& control, std::string_view event, EventInfo& info) = 0;

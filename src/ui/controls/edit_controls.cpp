@@ -61,7 +61,8 @@ class EditControl : public WindowControl {
   bool TakesFocus() const override { return true; }
 
   PropertyRead Get(std::string_view property) override {
-    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption"))) return PropertyRead::Of(CurrentText());
+    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption")))
+      return PropertyRead::Of(CurrentText());
     if (hwnd_ && EqualsNoCase(property, "SelLength")) {
       DWORD start = 0, end = 0;
       ::SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -134,6 +135,9 @@ class EditControl : public WindowControl {
   void WatchScrolling(std::function<void()> atEnd) override {
     atEnd_ = std::move(atEnd);
     watching_ = true;
+    // A text that fits without scrolling has been seen to its end already
+    // (the page's rules run when its binding ends).
+    if (EndVisible()) Set("MaxLength", std::to_string(kUnlimited));
   }
   void StopScrollWatch() override {
     watching_ = false;
@@ -182,25 +186,36 @@ class EditControl : public WindowControl {
     }
     if (!watching_ || (message != WM_KEYDOWN && message != WM_VSCROLL && message != WM_MOUSEWHEEL)) return;
     if (Number("MaxLength", 0) == kUnlimited) return;
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
-    if (!::GetScrollInfo(hwnd_, SB_VERT, &info)) return;
-    int remaining = info.nMax - info.nPos;
-    if (remaining < 0 || static_cast<int>(info.nPage) >= remaining) {
+    if (EndVisible()) {
       Set("MaxLength", std::to_string(kUnlimited));
       if (atEnd_) atEnd_();
     }
   }
 
+  // Whether the end of the text is in view: the scroll range left below the
+  // position fits in a page.
+  bool EndVisible() {
+    if (!hwnd_) return false;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!::GetScrollInfo(hwnd_, SB_VERT, &info)) return false;
+    int remaining = info.nMax - info.nPos;
+    return remaining < 0 || static_cast<int>(info.nPage) >= remaining;
+  }
+
  protected:
   HWND CreateHandle(const RECT& bounds) override {
     DWORD style = 0;
-    if (EqualsNoCase(Text("Alignment"), "taRightJustify")) style |= ES_RIGHT;
-    else if (EqualsNoCase(Text("Alignment"), "taCenter")) style |= ES_CENTER;
+    if (EqualsNoCase(Text("Alignment"), "taRightJustify"))
+      style |= ES_RIGHT;
+    else if (EqualsNoCase(Text("Alignment"), "taCenter"))
+      style |= ES_CENTER;
     if (Flag("ReadOnly")) style |= ES_READONLY;
-    if (EqualsNoCase(Text("CharCase"), "ecUpperCase")) style |= ES_UPPERCASE;
-    else if (EqualsNoCase(Text("CharCase"), "ecLowerCase")) style |= ES_LOWERCASE;
+    if (EqualsNoCase(Text("CharCase"), "ecUpperCase"))
+      style |= ES_UPPERCASE;
+    else if (EqualsNoCase(Text("CharCase"), "ecLowerCase"))
+      style |= ES_LOWERCASE;
     bool multiline = kind_ == EditKind::Memo || kind_ == EditKind::RichEdit;
     if (multiline) {
       style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
@@ -247,8 +262,10 @@ class EditControl : public WindowControl {
     std::int64_t limit = Number("MaxLength", 0);
     if (kind_ == EditKind::MaskEdit && limit == 0) limit = static_cast<std::int64_t>(MaskLength(Text("EditMask")));
     WPARAM value = limit <= 0 || limit >= kUnlimited ? 0x7FFFFFFE : static_cast<WPARAM>(limit);
-    if (kind_ == EditKind::RichEdit) ::SendMessageA(hwnd_, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(value));
-    else ::SendMessageA(hwnd_, EM_LIMITTEXT, value, 0);
+    if (kind_ == EditKind::RichEdit)
+      ::SendMessageA(hwnd_, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(value));
+    else
+      ::SendMessageA(hwnd_, EM_LIMITTEXT, value, 0);
   }
 
   void ShowDesignedBars() {
@@ -267,7 +284,8 @@ class EditControl : public WindowControl {
     if (length <= 0) return {};
     std::string text(static_cast<size_t>(length) + 1, '\0');
     GETTEXTEX get = {static_cast<DWORD>(text.size()), GT_USECRLF, CP_ACP, nullptr, nullptr};
-    LRESULT got = ::SendMessageA(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+    LRESULT got =
+        ::SendMessageA(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
     return text;
   }
@@ -313,8 +331,10 @@ class EditControl : public WindowControl {
 }  // namespace
 
 std::unique_ptr<WindowControl> MakeEditControl(const std::string& cls, const std::string& name, ControlHost& host) {
-  EditKind kind = cls == "TMemo" ? EditKind::Memo : cls == "TRichEdit" ? EditKind::RichEdit
-                  : cls == "TMaskEdit" ? EditKind::MaskEdit : EditKind::Edit;
+  EditKind kind = cls == "TMemo"       ? EditKind::Memo
+                  : cls == "TRichEdit" ? EditKind::RichEdit
+                  : cls == "TMaskEdit" ? EditKind::MaskEdit
+                                       : EditKind::Edit;
   return std::make_unique<EditControl>(cls, name, host, kind);
 }
 

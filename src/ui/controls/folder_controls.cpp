@@ -96,7 +96,8 @@ class FolderListBase : public WindowControl {
   void Fill(const std::vector<std::string>& items, int selected) {
     if (!hwnd_) return;
     ::SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) ::SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    for (const std::string& item : items)
+      ::SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     ::SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   }
 
@@ -266,7 +267,8 @@ class ComboBase : public WindowControl {
   void Fill(const std::vector<std::string>& items, int selected) {
     if (!hwnd_) return;
     ::SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) ::SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    for (const std::string& item : items)
+      ::SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     ::SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   }
 
@@ -580,7 +582,8 @@ class ShellList : public WindowControl {
       Control::Set(property, value);
       if (EqualsNoCase(property, "HideSelection") && hwnd_) {
         LONG style = ::GetWindowLongA(hwnd_, GWL_STYLE);
-        ::SetWindowLongA(hwnd_, GWL_STYLE, EqualsNoCase(value, "False") ? style | LVS_SHOWSELALWAYS : style & ~LVS_SHOWSELALWAYS);
+        ::SetWindowLongA(hwnd_, GWL_STYLE,
+                         EqualsNoCase(value, "False") ? style | LVS_SHOWSELALWAYS : style & ~LVS_SHOWSELALWAYS);
       }
       if (EqualsNoCase(property, "DoubleBuffered") && hwnd_ && EqualsNoCase(value, "True"))
         ListView_SetExtendedListViewStyleEx(hwnd_, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);

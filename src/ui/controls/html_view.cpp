@@ -22,7 +22,7 @@ constexpr UINT kReportRefresh = WM_APP + 1;
 struct Piece {
   RECT rect;
   std::string text;
-  FontSpec font;
+  FontDesc font;
   std::string link;
 };
 
@@ -104,10 +104,14 @@ class HtmlView : public PaintedControl {
         result = DLGC_WANTARROWS;
         return true;
       case WM_KEYDOWN:
-        if (wp == VK_DOWN) ScrollTo(scroll_ + 16);
-        else if (wp == VK_UP) ScrollTo(scroll_ - 16);
-        else if (wp == VK_NEXT) ScrollTo(scroll_ + PageHeight());
-        else if (wp == VK_PRIOR) ScrollTo(scroll_ - PageHeight());
+        if (wp == VK_DOWN)
+          ScrollTo(scroll_ + 16);
+        else if (wp == VK_UP)
+          ScrollTo(scroll_ - 16);
+        else if (wp == VK_NEXT)
+          ScrollTo(scroll_ + PageHeight());
+        else if (wp == VK_PRIOR)
+          ScrollTo(scroll_ - PageHeight());
         return false;
     }
     return false;
@@ -160,13 +164,14 @@ class HtmlView : public PaintedControl {
     if (base.empty()) return;
     std::string path = WithTrailingBackslash(base) + ReplaceAll(target, "/", "\\");
     std::string lower = ToLower(path);
-    bool page = lower.size() > 4 && (lower.substr(lower.size() - 4) == ".htm" || lower.substr(lower.size() - 5) == ".html" ||
-                                     lower.substr(lower.size() - 4) == ".txt");
+    bool page =
+        lower.size() > 4 && (lower.substr(lower.size() - 4) == ".htm" || lower.substr(lower.size() - 5) == ".html" ||
+                             lower.substr(lower.size() - 4) == ".txt");
     if (page && win32::FileExists(path)) LoadFromFile(path);
   }
 
-  FontSpec FontFor(const HtmlRun& run) {
-    FontSpec font = EffectiveFont();
+  FontDesc FontFor(const HtmlRun& run) {
+    FontDesc font = EffectiveFont();
     static constexpr double kHeadingScale[] = {1.0, 2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
     font.height = static_cast<int>(font.height * kHeadingScale[std::clamp(run.heading, 0, 6)]);
     font.bold = font.bold || run.bold;
@@ -218,13 +223,13 @@ class HtmlView : public PaintedControl {
         x = left;
       };
       if (block.kind == HtmlBlock::Kind::ListItem) {
-        FontSpec font = EffectiveFont();
+        FontDesc font = EffectiveFont();
         ::SelectObject(dc, host_.Font(font));
         pieces_.push_back({{left - 12, y, left, y}, "\x95", font, {}});
         line.push_back(pieces_.size() - 1);
       }
       for (const HtmlRun& run : block.runs) {
-        FontSpec font = FontFor(run);
+        FontDesc font = FontFor(run);
         ::SelectObject(dc, host_.Font(font));
         TEXTMETRICA metrics{};
         ::GetTextMetricsA(dc, &metrics);
@@ -250,8 +255,13 @@ class HtmlView : public PaintedControl {
     }
     ::ReleaseDC(hwnd_, dc);
     contentHeight_ = y + kMargin;
-    SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(contentHeight_ - 1, 0),
-                       static_cast<UINT>(client.bottom), scroll_, 0};
+    SCROLLINFO info = {sizeof info,
+                       SIF_RANGE | SIF_PAGE | SIF_POS,
+                       0,
+                       std::max(contentHeight_ - 1, 0),
+                       static_cast<UINT>(client.bottom),
+                       scroll_,
+                       0};
     ::SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
     ScrollTo(scroll_);
     Invalidate();
@@ -259,10 +269,18 @@ class HtmlView : public PaintedControl {
 
   void Scroll(WORD request) {
     switch (request) {
-      case SB_LINEUP: ScrollTo(scroll_ - 16); break;
-      case SB_LINEDOWN: ScrollTo(scroll_ + 16); break;
-      case SB_PAGEUP: ScrollTo(scroll_ - PageHeight()); break;
-      case SB_PAGEDOWN: ScrollTo(scroll_ + PageHeight()); break;
+      case SB_LINEUP:
+        ScrollTo(scroll_ - 16);
+        break;
+      case SB_LINEDOWN:
+        ScrollTo(scroll_ + 16);
+        break;
+      case SB_PAGEUP:
+        ScrollTo(scroll_ - PageHeight());
+        break;
+      case SB_PAGEDOWN:
+        ScrollTo(scroll_ + PageHeight());
+        break;
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
@@ -272,8 +290,12 @@ class HtmlView : public PaintedControl {
         ScrollTo(info.nTrackPos);
         break;
       }
-      case SB_TOP: ScrollTo(0); break;
-      case SB_BOTTOM: ScrollTo(contentHeight_); break;
+      case SB_TOP:
+        ScrollTo(0);
+        break;
+      case SB_BOTTOM:
+        ScrollTo(contentHeight_);
+        break;
     }
   }
 

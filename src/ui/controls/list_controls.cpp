@@ -22,9 +22,9 @@ std::string JoinItems(const std::vector<std::string>& items) {
 struct ListMessages {
   UINT reset, add, count, textLength, text, getSelection, setSelection, getData, setData;
 };
-constexpr ListMessages kListBox = {LB_RESETCONTENT, LB_ADDSTRING,  LB_GETCOUNT,   LB_GETTEXTLEN, LB_GETTEXT,
-                                   LB_GETCURSEL,    LB_SETCURSEL,  LB_GETITEMDATA, LB_SETITEMDATA};
-constexpr ListMessages kComboBox = {CB_RESETCONTENT, CB_ADDSTRING, CB_GETCOUNT,   CB_GETLBTEXTLEN, CB_GETLBTEXT,
+constexpr ListMessages kListBox = {LB_RESETCONTENT, LB_ADDSTRING, LB_GETCOUNT,    LB_GETTEXTLEN, LB_GETTEXT,
+                                   LB_GETCURSEL,    LB_SETCURSEL, LB_GETITEMDATA, LB_SETITEMDATA};
+constexpr ListMessages kComboBox = {CB_RESETCONTENT, CB_ADDSTRING, CB_GETCOUNT,    CB_GETLBTEXTLEN, CB_GETLBTEXT,
                                     CB_GETCURSEL,    CB_SETCURSEL, CB_GETITEMDATA, CB_SETITEMDATA};
 
 class ListLike : public WindowControl {
@@ -90,7 +90,8 @@ class ListLike : public WindowControl {
 
 class ListBox : public ListLike {
  public:
-  ListBox(std::string cls, std::string name, ControlHost& host) : ListLike(std::move(cls), std::move(name), host, kListBox) {}
+  ListBox(std::string cls, std::string name, ControlHost& host)
+      : ListLike(std::move(cls), std::move(name), host, kListBox) {}
 
   bool ItemSelected(std::size_t index) override {
     if (!hwnd_) return Control::ItemSelected(index);
@@ -114,7 +115,8 @@ class ListBox : public ListLike {
     DWORD style = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | ExtraStyle();
     if (Flag("MultiSelect")) style |= Flag("ExtendedSelect", true) ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
     if (Flag("Sorted")) style |= LBS_SORT;
-    HWND window = MakeWindow("LISTBOX", style, EqualsNoCase(Text("BorderStyle"), "bsNone") ? 0 : WS_EX_CLIENTEDGE, bounds);
+    HWND window =
+        MakeWindow("LISTBOX", style, EqualsNoCase(Text("BorderStyle"), "bsNone") ? 0 : WS_EX_CLIENTEDGE, bounds);
     hwnd_ = window;
     FillFromDesign();
     if (auto index = ParseInt32(Stored("ItemIndex"))) SetItemIndex(*index);
@@ -255,7 +257,8 @@ class ComboBox : public ListLike {
       : ListLike(std::move(cls), std::move(name), host, kComboBox) {}
 
   PropertyRead Get(std::string_view property) override {
-    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption"))) return PropertyRead::Of(WindowText());
+    if (hwnd_ && (EqualsNoCase(property, "Text") || EqualsNoCase(property, "Caption")))
+      return PropertyRead::Of(WindowText());
     return ListLike::Get(property);
   }
 
@@ -294,15 +297,20 @@ class ComboBox : public ListLike {
   HWND CreateHandle(const RECT& bounds) override {
     std::string style = Text("Style");
     DWORD windowStyle = WS_VSCROLL | CBS_AUTOHSCROLL;
-    if (EqualsNoCase(style, "csDropDownList") || EqualsNoCase(style, "csOwnerDrawFixed")) windowStyle |= CBS_DROPDOWNLIST;
-    else if (EqualsNoCase(style, "csSimple")) windowStyle |= CBS_SIMPLE;
-    else windowStyle |= CBS_DROPDOWN;
+    if (EqualsNoCase(style, "csDropDownList") || EqualsNoCase(style, "csOwnerDrawFixed"))
+      windowStyle |= CBS_DROPDOWNLIST;
+    else if (EqualsNoCase(style, "csSimple"))
+      windowStyle |= CBS_SIMPLE;
+    else
+      windowStyle |= CBS_DROPDOWN;
     if (Flag("Sorted")) windowStyle |= CBS_SORT;
     HWND window = MakeWindow("COMBOBOX", windowStyle, 0, bounds);
     hwnd_ = window;
     FillFromDesign();
-    if (auto index = ParseInt32(Stored("ItemIndex")); index && *index >= 0) SetItemIndex(*index);
-    else if (!DropDownList()) ::SetWindowTextA(window, Stored("Text").c_str());
+    if (auto index = ParseInt32(Stored("ItemIndex")); index && *index >= 0)
+      SetItemIndex(*index);
+    else if (!DropDownList())
+      ::SetWindowTextA(window, Stored("Text").c_str());
     return window;
   }
 
@@ -315,9 +323,7 @@ class ComboBox : public ListLike {
   }
 
  private:
-  bool DropDownList() {
-    return (::GetWindowLongA(hwnd_, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
-  }
+  bool DropDownList() { return (::GetWindowLongA(hwnd_, GWL_STYLE) & 3) == CBS_DROPDOWNLIST; }
 };
 
 }  // namespace

@@ -40,8 +40,10 @@ class PageControl : public WindowControl {
     RECT r = HostBounds();
     POINT origin = {r.left, r.top};
     ::OffsetRect(&r, -origin.x, -origin.y);
-    if (hwnd_) TabCtrl_AdjustRect(hwnd_, FALSE, &r);
-    else ::InflateRect(&r, -4, -4), r.top += 20;
+    if (hwnd_)
+      TabCtrl_AdjustRect(hwnd_, FALSE, &r);
+    else
+      ::InflateRect(&r, -4, -4), r.top += 20;
     return r;
   }
 

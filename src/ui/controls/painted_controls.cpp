@@ -58,7 +58,9 @@ class Panel : public PaintedControl {
     ::SetTextColor(dc, EffectiveEnabled() ? TextColor() : ::GetSysColor(COLOR_GRAYTEXT));
     std::string alignment = Text("Alignment");
     UINT format = DT_SINGLELINE | DT_VCENTER |
-                  (EqualsNoCase(alignment, "taLeftJustify") ? DT_LEFT : EqualsNoCase(alignment, "taRightJustify") ? DT_RIGHT : DT_CENTER);
+                  (EqualsNoCase(alignment, "taLeftJustify")    ? DT_LEFT
+                   : EqualsNoCase(alignment, "taRightJustify") ? DT_RIGHT
+                                                               : DT_CENTER);
     ::InflateRect(&r, -2, 0);
     ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r, format);
     ::SelectObject(dc, old);
@@ -165,7 +167,8 @@ class Gauge : public PaintedControl {
   }
 
   bool Set(std::string_view property, std::string_view value) override {
-    if ((EqualsNoCase(property, "MaxValue") || EqualsNoCase(property, "MinValue") || EqualsNoCase(property, "Progress")) &&
+    if ((EqualsNoCase(property, "MaxValue") || EqualsNoCase(property, "MinValue") ||
+         EqualsNoCase(property, "Progress")) &&
         !ParseInt64(value))
       return false;
     return PaintedControl::Set(property, value);
@@ -184,10 +187,13 @@ class Gauge : public PaintedControl {
     long long percent = Percent();
     RECT done = r;
     bool vertical = EqualsNoCase(Text("Kind"), "gkVerticalBar");
-    if (vertical) done.top = r.bottom - static_cast<LONG>((r.bottom - r.top) * percent / 100);
-    else done.right = r.left + static_cast<LONG>((r.right - r.left) * percent / 100);
+    if (vertical)
+      done.top = r.bottom - static_cast<LONG>((r.bottom - r.top) * percent / 100);
+    else
+      done.right = r.left + static_cast<LONG>((r.right - r.left) * percent / 100);
     ::FillRect(dc, &done, host_.Brush(ColorProperty(*this, "ForeColor", kBlack)));
-    if (!EqualsNoCase(Text("BorderStyle"), "bsNone")) ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    if (!EqualsNoCase(Text("BorderStyle"), "bsNone"))
+      ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     if (Flag("ShowText", true)) {
       std::string text = std::to_string(percent) + "%";
       HGDIOBJ old = ::SelectObject(dc, host_.Font(EffectiveFont()));

@@ -9,9 +9,7 @@ namespace qm::ui {
 namespace {
 
 // Common controls take positions as 32-bit integers.
-int Clamp32(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
+int Clamp32(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 class RangeControl : public WindowControl {
  public:
@@ -58,7 +56,8 @@ class RangeControl : public WindowControl {
 
 class ProgressBar : public RangeControl {
  public:
-  ProgressBar(std::string cls, std::string name, ControlHost& host) : RangeControl(std::move(cls), std::move(name), host, 100) {}
+  ProgressBar(std::string cls, std::string name, ControlHost& host)
+      : RangeControl(std::move(cls), std::move(name), host, 100) {}
 
   bool Set(std::string_view property, std::string_view value) override {
     if (EqualsNoCase(property, "Style")) {
@@ -96,14 +95,17 @@ class ProgressBar : public RangeControl {
     LONG style = ::GetWindowLongA(hwnd_, GWL_STYLE);
     bool has = (style & PBS_MARQUEE) != 0;
     if (marquee != has) ::SetWindowLongA(hwnd_, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
-    if (marquee) ::SendMessageA(hwnd_, PBM_SETMARQUEE, TRUE, 100);
-    else if (has) ::SendMessageA(hwnd_, PBM_SETMARQUEE, FALSE, 0), ApplyRange();
+    if (marquee)
+      ::SendMessageA(hwnd_, PBM_SETMARQUEE, TRUE, 100);
+    else if (has)
+      ::SendMessageA(hwnd_, PBM_SETMARQUEE, FALSE, 0), ApplyRange();
   }
 };
 
 class TrackBar : public RangeControl {
  public:
-  TrackBar(std::string cls, std::string name, ControlHost& host) : RangeControl(std::move(cls), std::move(name), host, 10) {}
+  TrackBar(std::string cls, std::string name, ControlHost& host)
+      : RangeControl(std::move(cls), std::move(name), host, 10) {}
   bool TakesFocus() const override { return true; }
 
   bool OnScroll(WPARAM) override {
@@ -121,7 +123,8 @@ class TrackBar : public RangeControl {
     if (EqualsNoCase(Text("Orientation"), "trVertical")) style |= TBS_VERT;
     hwnd_ = MakeWindow(TRACKBAR_CLASSA, style, 0, bounds);
     ApplyRange();
-    if (hwnd_) ::SendMessageA(hwnd_, TBM_SETTICFREQ, static_cast<WPARAM>(std::max<std::int64_t>(Number("Frequency", 1), 1)), 0);
+    if (hwnd_)
+      ::SendMessageA(hwnd_, TBM_SETTICFREQ, static_cast<WPARAM>(std::max<std::int64_t>(Number("Frequency", 1), 1)), 0);
     return hwnd_;
   }
 
@@ -145,12 +148,14 @@ class TrackBar : public RangeControl {
 
 class UpDown : public RangeControl {
  public:
-  UpDown(std::string cls, std::string name, ControlHost& host) : RangeControl(std::move(cls), std::move(name), host, 100) {}
+  UpDown(std::string cls, std::string name, ControlHost& host)
+      : RangeControl(std::move(cls), std::move(name), host, 100) {}
 
   bool OnNotify(NMHDR* header, LRESULT& result) override {
     if (header->code != UDN_DELTAPOS) return false;
     auto* change = reinterpret_cast<NMUPDOWN*>(header);
-    std::int64_t next = std::clamp<std::int64_t>(change->iPos + change->iDelta, std::min(Min(), Max()), std::max(Min(), Max()));
+    std::int64_t next =
+        std::clamp<std::int64_t>(change->iPos + change->iDelta, std::min(Min(), Max()), std::max(Min(), Max()));
     Control::Set("Position", std::to_string(next));
     Fire("OnChanging");
     result = 0;
@@ -229,7 +234,7 @@ class Animate : public WindowControl {
     hwnd_ = MakeWindow(ANIMATE_CLASSA, ACS_TRANSPARENT | ACS_CENTER, 0, bounds);
     if (!hwnd_) return hwnd_;
     static constexpr std::pair<std::string_view, int> kCommon[] = {
-        {"aviFindFolder", 150}, {"aviFindFile", 151},     {"aviFindComputer", 152}, {"aviCopyFiles", 160},
+        {"aviFindFolder", 150}, {"aviFindFile", 151},    {"aviFindComputer", 152}, {"aviCopyFiles", 160},
         {"aviCopyFile", 161},   {"aviRecycleFile", 162}, {"aviEmptyRecycle", 163}, {"aviDeleteFile", 164},
     };
     std::string common = Text("CommonAVI");
@@ -240,7 +245,8 @@ class Animate : public WindowControl {
       for (const auto& [name, id] : kCommon)
         if (EqualsNoCase(name, common)) {
           HMODULE shell = ::LoadLibraryA("shell32.dll");
-          ::SendMessageA(hwnd_, ACM_OPENA, reinterpret_cast<WPARAM>(shell), reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(id)));
+          ::SendMessageA(hwnd_, ACM_OPENA, reinterpret_cast<WPARAM>(shell),
+                         reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(id)));
         }
     }
     return hwnd_;

@@ -1,11 +1,14 @@
 // Labels and static texts: STATIC windows. A label reports clicks (its button
 // role); a glowing label draws its text bold where no visual themes glow it;
 // the movie frame and the glass component keep their place with a plain text.
+#include "bootstrap/bootstrap_texts.h"
 #include "ui/controls/control_factory.h"
 
 namespace qm::ui {
 
 namespace {
+
+constexpr int kCannotPlayMovie = 112;  // "Unable to play Flash movie"
 
 class TextControl : public WindowControl {
  public:
@@ -29,8 +32,8 @@ class TextControl : public WindowControl {
     return brush;
   }
 
-  FontSpec EffectiveFontForGlow() {
-    FontSpec font = EffectiveFont();
+  FontDesc EffectiveFontForGlow() {
+    FontDesc font = EffectiveFont();
     if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     return font;
   }
@@ -41,17 +44,30 @@ class TextControl : public WindowControl {
     return done;
   }
 
+  // The movie frame keeps the place of a movie it cannot play, and says so.
+  bool LoadFromFile(const std::string& path) override {
+    if (!IsA("TFlashFrame")) return WindowControl::LoadFromFile(path);
+    Control::Store("CurrentFile", path);
+    Set("Caption", BootstrapText(kCannotPlayMovie));
+    return true;
+  }
+
  protected:
   HWND CreateHandle(const RECT& bounds) override {
     DWORD style = SS_NOTIFY;
     std::string alignment = Text("Alignment");
-    if (EqualsNoCase(alignment, "taRightJustify")) style |= SS_RIGHT;
-    else if (EqualsNoCase(alignment, "taCenter")) style |= SS_CENTER;
-    else if (!Flag("WordWrap", IsA("TStaticText"))) style |= SS_LEFTNOWORDWRAP;
+    if (EqualsNoCase(alignment, "taRightJustify"))
+      style |= SS_RIGHT;
+    else if (EqualsNoCase(alignment, "taCenter"))
+      style |= SS_CENTER;
+    else if (!Flag("WordWrap", IsA("TStaticText")))
+      style |= SS_LEFTNOWORDWRAP;
     if (!Flag("ShowAccelChar", true)) style |= SS_NOPREFIX;
     std::string border = Text("BorderStyle");
-    if (EqualsNoCase(border, "sbsSunken")) style |= SS_SUNKEN;
-    else if (EqualsNoCase(border, "sbsSingle")) style |= WS_BORDER;
+    if (EqualsNoCase(border, "sbsSunken"))
+      style |= SS_SUNKEN;
+    else if (EqualsNoCase(border, "sbsSingle"))
+      style |= WS_BORDER;
     if (IsA("TVistaGlass")) Control::Set("Visible", "False");  // a component, nothing to see
     return MakeWindow("STATIC", style, 0, bounds, Stored("Caption"));
   }
@@ -70,11 +86,13 @@ class Label : public PaintedControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override {
-    if (Flag("Transparent", false)) PaintSeeThrough(dc);
-    else PaintBackground(dc, client);
+    if (Flag("Transparent", false))
+      PaintSeeThrough(dc);
+    else
+      PaintBackground(dc, client);
     std::string caption = Text("Caption");
     if (caption.empty()) return;
-    FontSpec font = EffectiveFont();
+    FontDesc font = EffectiveFont();
     if (IsA("TGlowLabel") && Flag("Glow", false) && !VisualThemesActive()) font.bold = true;
     HGDIOBJ old = ::SelectObject(dc, host_.Font(font));
     ::SetBkMode(dc, TRANSPARENT);

@@ -107,14 +107,16 @@ bool WindowControl::EffectiveEnabled() {
   return !parent || parent->EffectiveEnabled();
 }
 
-FontSpec WindowControl::EffectiveFont() {
+FontDesc WindowControl::EffectiveFont() {
   WindowControl* parent = LogicalParent();
-  FontSpec font = parent ? parent->EffectiveFont() : FontSpec{};
+  FontDesc font = parent ? parent->EffectiveFont() : FontDesc{};
   bool own = !parent || (HasStored("ParentFont") ? !Flag("ParentFont", true) : HasFontProperties(*this));
   if (!own) return font;
   if (HasStored("Font.Name")) font.name = Stored("Font.Name");
-  if (HasStored("Font.Height")) font.height = static_cast<int>(ParseInt32(Stored("Font.Height")).value_or(font.height));
-  else if (HasStored("Font.Size")) font.height = -::MulDiv(ParseInt32(Stored("Font.Size")).value_or(8), 96, 72);
+  if (HasStored("Font.Height"))
+    font.height = static_cast<int>(ParseInt32(Stored("Font.Height")).value_or(font.height));
+  else if (HasStored("Font.Size"))
+    font.height = -::MulDiv(ParseInt32(Stored("Font.Size")).value_or(8), 96, 72);
   if (HasStored("Font.Style")) {
     std::string style = Stored("Font.Style");
     font.bold = FindNoCase(style, "fsBold") != std::string::npos;
@@ -130,8 +132,7 @@ FontSpec WindowControl::EffectiveFont() {
 std::uint32_t WindowControl::EffectiveColor() {
   constexpr std::uint32_t kBtnFace = 0xFF00000Fu, kWindow = 0xFF000005u;
   WindowControl* parent = LogicalParent();
-  bool own = HasStored("ParentColor") ? !Flag("ParentColor", true)
-                                      : HasStored("Color") || UsesWindowColor() || !parent;
+  bool own = HasStored("ParentColor") ? !Flag("ParentColor", true) : HasStored("Color") || UsesWindowColor() || !parent;
   if (own) {
     if (auto color = ParseColor(Stored("Color"))) return *color;
     if (UsesWindowColor()) return kWindow;
@@ -142,8 +143,7 @@ std::uint32_t WindowControl::EffectiveColor() {
 void WindowControl::ApplyLayout() {
   if (hwnd_) {
     RECT r = WindowBounds();
-    ::SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (Control* child : Children())
     if (auto* window = dynamic_cast<WindowControl*>(child)) window->ApplyLayout();
@@ -321,7 +321,8 @@ LRESULT CALLBACK PaintedControl::Procedure(HWND window, UINT message, WPARAM wp,
         ::GetClientRect(window, &client);
         // Painted off screen, so a repaint never flickers.
         HDC memory = ::CreateCompatibleDC(dc);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+        HBITMAP bitmap =
+            ::CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
         HGDIOBJ old = ::SelectObject(memory, bitmap);
         self->Paint(memory, client);
         ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);

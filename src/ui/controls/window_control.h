@@ -67,8 +67,11 @@ class WindowControl : public Control {
   // a container may hide a child (a tab sheet that is not the active page).
   virtual bool EffectiveVisible();
   bool EffectiveEnabled();
-  virtual bool ShowsChild(WindowControl& child) { (void)child; return true; }
-  FontSpec EffectiveFont();
+  virtual bool ShowsChild(WindowControl& child) {
+    (void)child;
+    return true;
+  }
+  FontDesc EffectiveFont();
   std::uint32_t EffectiveColor();
   COLORREF BackColor() { return ToColorRef(EffectiveColor()); }
   COLORREF TextColor() { return ToColorRef(EffectiveFont().color); }
@@ -79,12 +82,27 @@ class WindowControl : public Control {
   void ApplyFont();
 
   // Messages the host routes to the control whose window sent them.
-  virtual bool OnCommand(WORD code) { (void)code; return false; }
-  virtual bool OnNotify(NMHDR* header, LRESULT& result) { (void)header, (void)result; return false; }
-  virtual bool OnScroll(WPARAM request) { (void)request; return false; }
+  virtual bool OnCommand(WORD code) {
+    (void)code;
+    return false;
+  }
+  virtual bool OnNotify(NMHDR* header, LRESULT& result) {
+    (void)header, (void)result;
+    return false;
+  }
+  virtual bool OnScroll(WPARAM request) {
+    (void)request;
+    return false;
+  }
   virtual HBRUSH OnControlColor(HDC dc);
-  virtual bool OnDrawItem(DRAWITEMSTRUCT* item) { (void)item; return false; }
-  virtual bool OnMeasureItem(MEASUREITEMSTRUCT* item) { (void)item; return false; }
+  virtual bool OnDrawItem(DRAWITEMSTRUCT* item) {
+    (void)item;
+    return false;
+  }
+  virtual bool OnMeasureItem(MEASUREITEMSTRUCT* item) {
+    (void)item;
+    return false;
+  }
   // The host was shown again (for controls that refresh what they list).
   virtual void OnHostShown() {}
 
@@ -113,7 +131,8 @@ class WindowControl : public Control {
   // Called when the font or colours changed.
   virtual void FontChanged() {}
 
-  HWND MakeWindow(const char* windowClass, DWORD style, DWORD exStyle, const RECT& bounds, const std::string& text = {});
+  HWND MakeWindow(const char* windowClass, DWORD style, DWORD exStyle, const RECT& bounds,
+                  const std::string& text = {});
   std::string WindowText() const;
   void SetWindowTextIfChanged(std::string_view text);
   WindowControl* LogicalParent() const;

@@ -17,14 +17,14 @@ namespace qm::ui {
 
 // What the window knew about the user action that fired an event.
 struct EventInfo {
-  int x = 0, y = 0;             // mouse position or menu point, screen coordinates
-  bool onNodeIcon = false;      // a tree: the mouse was released on the node's icon
-  int keyCode = 0;              // key-up events
-  bool hasSelection = true;     // mask edits: text is selected (the mask is not yet filled)
-  bool stateChanged = false;    // shell lists: an item's state changed
-  std::string url;              // hot spots and meta refreshes
-  int delaySeconds = 0;         // meta refreshes
-  bool handled = false;         // out: a hot spot the handler dealt with
+  int x = 0, y = 0;           // mouse position or menu point, screen coordinates
+  bool onNodeIcon = false;    // a tree: the mouse was released on the node's icon
+  int keyCode = 0;            // key-up events
+  bool hasSelection = true;   // mask edits: text is selected (the mask is not yet filled)
+  bool stateChanged = false;  // shell lists: an item's state changed
+  std::string url;            // hot spots and meta refreshes
+  int delaySeconds = 0;       // meta refreshes
+  bool handled = false;       // out: a hot spot the handler dealt with
 };
 
 // Whether name is one of the host's published handler methods, the only names

@@ -61,8 +61,10 @@ HotSpotAction ClassifyHotSpot(std::string_view url) {
     }
     action.target.assign(rest.substr(0, kMaxLinkLength));
     std::string ext = Extension(action.target);
-    if (ext == ".WAV") action.kind = HotSpotAction::PlaySound;
-    else if (ext == ".EXE") action.kind = HotSpotAction::StartProgram;
+    if (ext == ".WAV")
+      action.kind = HotSpotAction::PlaySound;
+    else if (ext == ".EXE")
+      action.kind = HotSpotAction::StartProgram;
     return action;
   }
   // Only a link that starts with its scheme counts as a web or mail link.
@@ -85,8 +87,10 @@ bool FollowHotSpot(WizardContext& ctx, Control& viewer, const std::string& url) 
     case HotSpotAction::StartProgram: {
       auto path = LocalPath(viewer, action.target);
       if (path && ctx.services.FileExists(*path)) {
-        if (action.kind == HotSpotAction::PlaySound) ctx.services.PlaySoundFile(*path);
-        else ctx.services.StartProgram(*path, action.parameters);
+        if (action.kind == HotSpotAction::PlaySound)
+          ctx.services.PlaySoundFile(*path);
+        else
+          ctx.services.StartProgram(*path, action.parameters);
       }
       return true;
     }

@@ -93,8 +93,10 @@ void RefreshProgressControls(WizardContext& ctx, Page& page, const ProgressValue
     } else if (control->IsA("TPanel") || control->IsA("TTabSheet")) {
       Reexpand(ctx, page, *control);
     } else if (control->IsA("TGlowLabel") || control->IsA("TStaticText")) {
-      if (tag == 1) control->Set("Caption", progress.text);
-      else Reexpand(ctx, page, *control);
+      if (tag == 1)
+        control->Set("Caption", progress.text);
+      else
+        Reexpand(ctx, page, *control);
     } else if (control->IsA("TProgressBar")) {
       if (tag == 1) {
         if (marquee) {
@@ -107,8 +109,10 @@ void RefreshProgressControls(WizardContext& ctx, Page& page, const ProgressValue
         VariableBar(ctx, *control);
       }
     } else if (control->IsA("TGauge")) {
-      if (tag == 1) PublishedBar(*control, progress, false);
-      else if (tag == 100) VariableBar(ctx, *control);
+      if (tag == 1)
+        PublishedBar(*control, progress, false);
+      else if (tag == 100)
+        VariableBar(ctx, *control);
     }
   }
   ApplyControlRules(page);

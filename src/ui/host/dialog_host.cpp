@@ -85,7 +85,7 @@ void RegisterHostClass() {
   static bool registered = false;
   if (registered) return;
   WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
+  wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = DefWindowProcA;  // replaced per window at creation
   wc.hInstance = ::GetModuleHandleA(nullptr);
@@ -171,7 +171,8 @@ void DialogHost::AddControls(const forms::Object& object, Control& parent) {
 void DialogHost::CreateWindowFor(const forms::Object& form) {
   RegisterHostClass();
   std::string border = form.get_ident("BorderStyle", "bsSizeable");
-  std::string icons = Form().HasStored("BorderIcons") ? Form().Stored("BorderIcons") : "[biSystemMenu,biMinimize,biMaximize]";
+  std::string icons =
+      Form().HasStored("BorderIcons") ? Form().Stored("BorderIcons") : "[biSystemMenu,biMinimize,biMaximize]";
   DWORD style = WS_POPUP | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
   if (!EqualsNoCase(border, "bsNone")) {
@@ -215,7 +216,8 @@ void DialogHost::OrderWindows() {
     std::vector<std::pair<std::int64_t, WindowControl*>> children;
     size_t index = 0;
     for (Control* child : parent.Children())
-      if (auto* window = dynamic_cast<WindowControl*>(child)) children.emplace_back(TabOrderOf(*window, index++), window);
+      if (auto* window = dynamic_cast<WindowControl*>(child))
+        children.emplace_back(TabOrderOf(*window, index++), window);
     std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [orderKey, child] : children) {
       order.push_back(child);
@@ -253,14 +255,16 @@ WindowControl* DialogHost::ControlOfId(int id) {
 
 WindowControl* DialogHost::DefaultButton() {
   for (WindowControl* control : windows_)
-    if (control->IsA("TButton") && control->Flag("Default") && control->EffectiveVisible() && control->EffectiveEnabled())
+    if (control->IsA("TButton") && control->Flag("Default") && control->EffectiveVisible() &&
+        control->EffectiveEnabled())
       return control;
   return nullptr;
 }
 
 WindowControl* DialogHost::CancelButton() {
   for (WindowControl* control : windows_)
-    if (control->IsA("TButton") && control->Flag("Cancel") && control->EffectiveVisible() && control->EffectiveEnabled())
+    if (control->IsA("TButton") && control->Flag("Cancel") && control->EffectiveVisible() &&
+        control->EffectiveEnabled())
       return control;
   return nullptr;
 }
@@ -291,8 +295,9 @@ void DialogHost::Prepare() {
     UINT old = ::SetErrorMode(SEM_FAILCRITICALERRORS);
     HMODULE shlwapi = ::LoadLibraryA("shlwapi.dll");
     ::SetErrorMode(old);
-    return shlwapi ? reinterpret_cast<AutoCompleteFn>(reinterpret_cast<void*>(::GetProcAddress(shlwapi, "SHAutoComplete")))
-                   : nullptr;
+    return shlwapi
+               ? reinterpret_cast<AutoCompleteFn>(reinterpret_cast<void*>(::GetProcAddress(shlwapi, "SHAutoComplete")))
+               : nullptr;
   }();
   for (WindowControl* control : windows_) {
     control->OnHostShown();
@@ -310,15 +315,19 @@ void DialogHost::Show() {
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
   HWND focus = ::GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (focus) ::SetFocus(focus);
-  else ::SetFocus(window_);
+  if (focus)
+    ::SetFocus(focus);
+  else
+    ::SetFocus(window_);
 }
 
 void DialogHost::Hide() { ::ShowWindow(window_, SW_HIDE); }
 
 void DialogHost::SetOneSecondTimer(bool running) {
-  if (running) ::SetTimer(window_, kOneSecondTimer, 1000, nullptr);
-  else ::KillTimer(window_, kOneSecondTimer);
+  if (running)
+    ::SetTimer(window_, kOneSecondTimer, 1000, nullptr);
+  else
+    ::KillTimer(window_, kOneSecondTimer);
 }
 
 // --- Page hooks -------------------------------------------------------------------
@@ -353,8 +362,12 @@ void DialogHost::BindGlass() {
     RECT client;
     ::GetClientRect(window_, &client);
     for (auto [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
-             {"Left", "0"}, {"Top", std::to_string(top)}, {"Width", std::to_string(client.right * designDpi_ / dpi_)},
-             {"Height", "1"}, {"Pen.Color", color}, {"Brush.Color", color}})
+             {"Left", "0"},
+             {"Top", std::to_string(top)},
+             {"Width", std::to_string(client.right * designDpi_ / dpi_)},
+             {"Height", "1"},
+             {"Pen.Color", color},
+             {"Brush.Color", color}})
       shape->Store(key, value);
     WindowControl* added = shape.get();
     Add(std::move(shape), Form());
@@ -368,25 +381,27 @@ void DialogHost::BindGlass() {
 
 void DialogHost::SetMetaTimer(unsigned ms) {
   Page::SetMetaTimer(ms);
-  if (ms) ::SetTimer(window_, kMetaTimer, ms, nullptr);
-  else ::KillTimer(window_, kMetaTimer);
+  if (ms)
+    ::SetTimer(window_, kMetaTimer, ms, nullptr);
+  else
+    ::KillTimer(window_, kMetaTimer);
 }
 
 // --- Control host -------------------------------------------------------------------
 
 int DialogHost::Scaled(int designPixels) const { return ::MulDiv(designPixels, dpi_, designDpi_); }
 
-HFONT DialogHost::Font(const FontSpec& spec) {
-  auto it = fonts_.find(spec);
+HFONT DialogHost::Font(const FontDesc& font) {
+  auto it = fonts_.find(font);
   if (it != fonts_.end()) return it->second->get();
-  int height = spec.height < 0 ? -::MulDiv(-spec.height, dpi_, designDpi_) : ::MulDiv(spec.height, dpi_, designDpi_);
-  HFONT font = ::CreateFontA(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline,
-                             spec.strikeOut, static_cast<DWORD>(spec.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
-  if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  auto owned = std::make_unique<win32::GdiObject<HFONT>>(font);
+  int height = font.height < 0 ? -::MulDiv(-font.height, dpi_, designDpi_) : ::MulDiv(font.height, dpi_, designDpi_);
+  HFONT created = ::CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, font.underline,
+                                font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str());
+  if (!created) created = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  auto owned = std::make_unique<win32::GdiObject<HFONT>>(created);
   HFONT result = owned->get();
-  fonts_.emplace(spec, std::move(owned));
+  fonts_.emplace(font, std::move(owned));
   return result;
 }
 
@@ -528,8 +543,10 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
     }
     case WM_CLOSE:
       // The close box never closes a page: the engine hides its hosts itself.
-      if (closePermitted) Hide();
-      else owner_.RestoreWizard();
+      if (closePermitted)
+        Hide();
+      else
+        owner_.RestoreWizard();
       return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) {

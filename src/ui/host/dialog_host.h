@@ -63,7 +63,7 @@ class DialogHost : public Page, public ControlHost {
 
   // --- ControlHost -----------------------------------------------------------
   int Scaled(int designPixels) const override;
-  HFONT Font(const FontSpec& spec) override;
+  HFONT Font(const FontDesc& font) override;
   HBRUSH Brush(COLORREF color) override;
   void Fire(WindowControl& control, std::string_view event, EventInfo& info) override;
   void Relayout(WindowControl& control) override;
@@ -95,7 +95,7 @@ class DialogHost : public Page, public ControlHost {
   bool loading_ = true;
   bool separatorMade_ = false;
   std::vector<WindowControl*> windows_;  // controls in design order
-  std::map<FontSpec, std::unique_ptr<win32::GdiObject<HFONT>>> fonts_;
+  std::map<FontDesc, std::unique_ptr<win32::GdiObject<HFONT>>> fonts_;
   std::map<COLORREF, std::unique_ptr<win32::GdiObject<HBRUSH>>> brushes_;
 };
 

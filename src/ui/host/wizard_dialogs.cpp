@@ -15,6 +15,7 @@
 #include "commands/command_context.h"
 #include "ui/binding/binding.h"
 #include "ui/components/component_view.h"
+#include "ui/components/store_components.h"
 #include "ui/controls/pictures.h"
 #include "ui/forms/control_rules.h"
 #include "ui/handlers/progress_refresh.h"
@@ -33,8 +34,9 @@ namespace {
 constexpr int kCancelQuestion = 40;  // "Are you sure you want to cancel?"
 constexpr int kWizardCaption = 23;   // "Quillmere Wizard"
 
-ComponentSource noComponents;
-ComponentSource* components = &noComponents;
+// The process's component store, unless something else is plugged in.
+StoreComponents storeComponents(Components());
+ComponentSource* components = &storeComponents;
 ControlTranslator noTranslations;
 ControlTranslator* translator = &noTranslations;
 bool progressDisplay = false;
@@ -127,7 +129,8 @@ class WizardDialogs : public DialogSystem,
 
   void Preload(const std::string& key, const std::string& designPath) override {
     std::string upper = ToUpper(key);
-    auto slot = std::find_if(registry_.begin(), registry_.end(), [&](const auto& entry) { return entry.first == upper; });
+    auto slot =
+        std::find_if(registry_.begin(), registry_.end(), [&](const auto& entry) { return entry.first == upper; });
     if (slot != registry_.end()) {
       if (slot->second) {
         slot->second->Hide();
@@ -166,7 +169,12 @@ class WizardDialogs : public DialogSystem,
     ::SetCurrentDirectoryA(supportFolder_.c_str());
     currentKey_ = key;
     Shown shown;
-    if (session_.silent) return shown;
+    if (session_.silent) {
+      // Nothing is shown; the process must not stay in the support folder,
+      // which is deleted when the run ends.
+      ::SetCurrentDirectoryA(directory.c_str());
+      return shown;
+    }
     DialogHost* host = Find(key);
     if (!host) throw std::runtime_error("The dialog of command " + key + " was not loaded");
     Place(*host);
@@ -555,7 +563,7 @@ class WizardDialogs : public DialogSystem,
 
 std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session) { return std::make_unique<WizardDialogs>(session); }
 
-void SetWizardComponents(ComponentSource* source) { components = source ? source : &noComponents; }
+void SetWizardComponents(ComponentSource* source) { components = source ? source : &storeComponents; }
 void SetWizardTranslator(ControlTranslator* source) { translator = source ? source : &noTranslations; }
 
 bool WizardProgressShown() { return instance && instance->ProgressShown(); }
@@ -566,6 +574,14 @@ void WizardRefreshProgress(const std::string& text, int percent) {
 
 void SetProgressDisplay(bool on) { progressDisplay = on; }
 bool ProgressDisplay() { return progressDisplay; }
+
+bool HandleDialogKeys(MSG& message) {
+  if (!instance) return false;
+  HWND page = reinterpret_cast<HWND>(instance->DialogWindow());
+  if (!page || !::IsWindow(page)) return false;
+  if (message.hwnd != page && !::IsChild(page, message.hwnd)) return false;
+  return ::IsDialogMessageA(page, &message) != FALSE;
+}
 
 bool EnterInstallerProgressMode(std::function<void()> start) {
   return instance && instance->EnterInstallerMode(std::move(start));

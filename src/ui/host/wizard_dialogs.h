@@ -6,6 +6,8 @@
 // the interpreter's hooks reach it through the functions below.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +35,8 @@ class ControlTranslator {
 // for its lifetime.
 std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session);
 
-// Plug-in points for the component store and the translations (none by default).
+// Plug-in points for the component store (the process's store by default) and
+// the translations (none by default).
 void SetWizardComponents(ComponentSource* components);
 void SetWizardTranslator(ControlTranslator* translator);
 
@@ -58,6 +61,10 @@ bool EnterInstallerProgressMode(std::function<void()> start);
 void LeaveInstallerProgressMode();
 // The window that owns the installer's message boxes.
 std::uintptr_t InstallerMessageOwner();
+
+// Gives the dialog manager a message of the page on screen (tab stops,
+// default and cancel buttons, mnemonics); true when it took the message.
+bool HandleDialogKeys(MSG& message);
 
 // The interpreter's final clean-up: every host, the design texts and the
 // hidden main window go.

@@ -80,7 +80,10 @@ std::optional<std::uint32_t> ParseColor(std::string_view text) {
   if (text.size() > 1 && text[0] == '$' && text.size() <= 9) {
     std::uint32_t value = 0;
     for (char c : text.substr(1)) {
-      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<std::uint32_t>(digit);
     }

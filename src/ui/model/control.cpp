@@ -115,7 +115,9 @@ std::string Control::Stored(std::string_view property) const {
   return it == bag_.end() ? std::string() : it->second;
 }
 
-void Control::Store(std::string_view property, std::string_view value) { bag_[std::string(property)] = std::string(value); }
+void Control::Store(std::string_view property, std::string_view value) {
+  bag_[std::string(property)] = std::string(value);
+}
 
 bool Control::LoadFromFile(const std::string& path) {
   Store("CurrentFile", path);
@@ -129,8 +131,10 @@ std::vector<std::string> Control::Items() { return SplitItems(Stored(kItems)); }
 void Control::SetItems(const std::vector<std::string>& items) {
   Store(kItems, JoinItems(items));
   for (auto it = bag_.begin(); it != bag_.end();) {
-    if (StartsWithNoCase(it->first, "Checked[")) it = bag_.erase(it);
-    else ++it;
+    if (StartsWithNoCase(it->first, "Checked["))
+      it = bag_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -161,9 +165,7 @@ std::vector<Control::NodeId> Control::Nodes() {
   return ids;
 }
 
-Control::NodeId Control::NodeParent(NodeId node) {
-  return node && node <= nodes_.size() ? nodes_[node - 1].parent : 0;
-}
+Control::NodeId Control::NodeParent(NodeId node) { return node && node <= nodes_.size() ? nodes_[node - 1].parent : 0; }
 
 std::string Control::NodeText(NodeId node) {
   return node && node <= nodes_.size() ? nodes_[node - 1].text : std::string();

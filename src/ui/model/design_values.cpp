@@ -29,7 +29,8 @@ std::string ValueText(const forms::Value& value) {
     case forms::ValueKind::Integer:
       return std::to_string(value.integer);
     case forms::ValueKind::Float:
-      if (value.float_kind == forms::FloatKind::Currency) return NumberText(static_cast<double>(value.integer) / 10000.0);
+      if (value.float_kind == forms::FloatKind::Currency)
+        return NumberText(static_cast<double>(value.integer) / 10000.0);
       return NumberText(value.number);
     case forms::ValueKind::String:
     case forms::ValueKind::Identifier:

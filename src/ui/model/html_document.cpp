@@ -50,7 +50,8 @@ std::optional<HtmlRefresh> ParseRefresh(const std::string& content) {
   size_t url = FindNoCase(content, "url=");
   if (url == std::string::npos) return std::nullopt;
   std::string target = content.substr(url + 4);
-  while (!target.empty() && (target.front() == ' ' || target.front() == '\'' || target.front() == '"')) target.erase(0, 1);
+  while (!target.empty() && (target.front() == ' ' || target.front() == '\'' || target.front() == '"'))
+    target.erase(0, 1);
   while (!target.empty() && (target.back() == ' ' || target.back() == '\'' || target.back() == '"')) target.pop_back();
   if (target.empty()) return std::nullopt;
   refresh.url = target;
@@ -70,7 +71,8 @@ class Reader {
           continue;
         }
         size_t end = html.find('>', i + 1);
-        if (end != std::string_view::npos && i + 1 < html.size() && (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/' || html[i + 1] == '!')) {
+        if (end != std::string_view::npos && i + 1 < html.size() &&
+            (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/' || html[i + 1] == '!')) {
           HandleTag(ParseTag(html.substr(i + 1, end - i - 1)), html, end + 1, i);
           if (skipTo_ != std::string_view::npos) {
             i = skipTo_;
@@ -171,10 +173,14 @@ class Reader {
       if (!tag.closing) Text(" ");
       return;
     }
-    if (n == "b" || n == "strong") bold_ += tag.closing ? -1 : 1;
-    else if (n == "i" || n == "em") italic_ += tag.closing ? -1 : 1;
-    else if (n == "u") underline_ += tag.closing ? -1 : 1;
-    else if (n == "a") link_ = tag.closing ? std::string() : Attribute(tag.attributes, "href");
+    if (n == "b" || n == "strong")
+      bold_ += tag.closing ? -1 : 1;
+    else if (n == "i" || n == "em")
+      italic_ += tag.closing ? -1 : 1;
+    else if (n == "u")
+      underline_ += tag.closing ? -1 : 1;
+    else if (n == "a")
+      link_ = tag.closing ? std::string() : Attribute(tag.attributes, "href");
     if (bold_ < 0) bold_ = 0;
     if (italic_ < 0) italic_ = 0;
     if (underline_ < 0) underline_ = 0;
@@ -252,8 +258,10 @@ class Reader {
       current_.indent = indent_;
       current_.centered = centered_ || blockCentered_;
     }
-    if (!current_.runs.empty() && current_.runs.back().SameStyle(run)) current_.runs.back().text += run.text;
-    else current_.runs.push_back(std::move(run));
+    if (!current_.runs.empty() && current_.runs.back().SameStyle(run))
+      current_.runs.back().text += run.text;
+    else
+      current_.runs.push_back(std::move(run));
   }
 
   // Ends the current block; a line break keeps an empty line as one.
@@ -288,11 +296,11 @@ struct NamedEntity {
 };
 
 constexpr NamedEntity kEntities[] = {
-    {"amp", '&'},   {"lt", '<'},     {"gt", '>'},    {"quot", '"'},  {"apos", '\''}, {"nbsp", 0xA0},
-    {"copy", 0xA9}, {"reg", 0xAE},   {"trade", 0x99}, {"hellip", 0x85}, {"mdash", 0x97}, {"ndash", 0x96},
-    {"laquo", 0xAB}, {"raquo", 0xBB}, {"euro", 0x80}, {"bull", 0x95}, {"deg", 0xB0},  {"eacute", 0xE9},
-    {"egrave", 0xE8}, {"auml", 0xE4}, {"ouml", 0xF6}, {"uuml", 0xFC}, {"szlig", 0xDF}, {"Auml", 0xC4},
-    {"Ouml", 0xD6}, {"Uuml", 0xDC},
+    {"amp", '&'},     {"lt", '<'},     {"gt", '>'},     {"quot", '"'},    {"apos", '\''},  {"nbsp", 0xA0},
+    {"copy", 0xA9},   {"reg", 0xAE},   {"trade", 0x99}, {"hellip", 0x85}, {"mdash", 0x97}, {"ndash", 0x96},
+    {"laquo", 0xAB},  {"raquo", 0xBB}, {"euro", 0x80},  {"bull", 0x95},   {"deg", 0xB0},   {"eacute", 0xE9},
+    {"egrave", 0xE8}, {"auml", 0xE4},  {"ouml", 0xF6},  {"uuml", 0xFC},   {"szlig", 0xDF}, {"Auml", 0xC4},
+    {"Ouml", 0xD6},   {"Uuml", 0xDC},
 };
 
 }  // namespace

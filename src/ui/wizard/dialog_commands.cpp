@@ -23,11 +23,16 @@ void PublishWindow(Interpreter& in, std::uintptr_t window, std::string_view sour
 
 std::string ResultText(int code, const std::string& customText) {
   switch (code) {
-    case 0: return "NOTMODAL";
-    case result::kCancel: return "CANCEL";
-    case result::kNext: return "NEXT";
-    case result::kBack: return "BACK";
-    case result::kCustom: return ToUpper(customText);
+    case 0:
+      return "NOTMODAL";
+    case result::kCancel:
+      return "CANCEL";
+    case result::kNext:
+      return "NEXT";
+    case result::kBack:
+      return "BACK";
+    case result::kCustom:
+      return ToUpper(customText);
   }
   return {};
 }
@@ -85,9 +90,12 @@ void DisplayDialog(Interpreter& in) {
   if (!ctx.Raw(2).empty()) ctx.Set(ctx.TargetAsWritten(2), ResultText(code, shown.resultText));
 
   if (navigation) {
-    if (code == result::kNext) in.wizardDirection_ = 1;
-    else if (code == result::kBack) in.wizardDirection_ = -1;
-    else if (code == result::kCancel) in.wizardDirection_ = 0;
+    if (code == result::kNext)
+      in.wizardDirection_ = 1;
+    else if (code == result::kBack)
+      in.wizardDirection_ = -1;
+    else if (code == result::kCancel)
+      in.wizardDirection_ = 0;
   }
 }
 

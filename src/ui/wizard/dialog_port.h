@@ -17,9 +17,9 @@ class DialogPort {
   virtual void Release(const std::string& key) = 0;
 
   struct Shown {
-    bool modal = true;       // false: shown modeless, the page stays on screen
-    int result = 6;          // a modal page's wizard result
-    std::string resultText;  // goes with result 8
+    bool modal = true;          // false: shown modeless, the page stays on screen
+    int result = 6;             // a modal page's wizard result
+    std::string resultText;     // goes with result 8
     std::uintptr_t window = 0;  // a modeless page's window
   };
   // Shows the page under key. In silent mode nothing is shown and the result

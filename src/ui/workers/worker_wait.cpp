@@ -4,7 +4,6 @@
 #include "ui/host/wizard_dialogs.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/progress/progress_report.h"
-#include "ui/wizard/dialog_port.h"
 
 namespace qm::ui {
 
@@ -17,10 +16,8 @@ constexpr DWORD kSilentWatchdogPollMs = 100;
 bool Ended(HANDLE thread) { return thread && ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
 
 void Dispatch(MSG& msg) {
-  HWND dialog = nullptr;
-  if (DialogPort* port = CurrentDialogPort()) dialog = reinterpret_cast<HWND>(port->DialogWindow());
   // Tab, Enter and Esc work on a page that stays on screen while a worker runs.
-  if (dialog && ::IsWindow(dialog) && ::IsDialogMessageA(dialog, &msg)) return;
+  if (HandleDialogKeys(msg)) return;
   ::TranslateMessage(&msg);
   ::DispatchMessageA(&msg);
 }

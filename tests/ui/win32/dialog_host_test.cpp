@@ -253,10 +253,14 @@ TEST_F(DialogHostTest, ControlsAreStandardWindowsCarryingTheirNames) {
     const char* windowClass;
     LONG buttonType;  // -1: not a button
   } cases[] = {
-      {"NextButton", "Button", BS_DEFPUSHBUTTON},   {"BackButton", "Button", BS_PUSHBUTTON},
-      {"AcceptBox", "Button", BS_AUTOCHECKBOX},     {"Choice1", "Button", BS_RADIOBUTTON},
-      {"Memo1", "Edit", -1},                        {"Fruit", "ListBox", -1},
-      {"Size", "ComboBox", -1},                     {"Status", "Static", -1},
+      {"NextButton", "Button", BS_DEFPUSHBUTTON},
+      {"BackButton", "Button", BS_PUSHBUTTON},
+      {"AcceptBox", "Button", BS_AUTOCHECKBOX},
+      {"Choice1", "Button", BS_RADIOBUTTON},
+      {"Memo1", "Edit", -1},
+      {"Fruit", "ListBox", -1},
+      {"Size", "ComboBox", -1},
+      {"Status", "Static", -1},
   };
   for (const auto& c : cases) {
     HWND control = FindControl(page, c.name);
@@ -278,9 +282,10 @@ TEST_F(DialogHostTest, ControlsAreStandardWindowsCarryingTheirNames) {
     at = ::GetNextDlgTabItem(page, at, FALSE);
     if (at == first) break;
   }
-  // The memo is first; the disabled check box and Next are no tab stops now,
-  // and radio buttons are tab stops only while checked (none is).
-  EXPECT_EQ(tabs, (std::vector<std::string>{"Memo1", "Fruit", "Size", "BackButton", "CancelButton"}));
+  // The memo is first (its hint text fits, so the check box is enabled); the
+  // disabled Next is no tab stop, and radio buttons are tab stops only while
+  // checked (none is).
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Memo1", "AcceptBox", "Fruit", "Size", "BackButton", "CancelButton"}));
 }
 
 TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
@@ -289,6 +294,9 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   Variables().Put("CUSTOM", "FALSE");
   Variables().Put("FRUIT", "Pear");
   Variables().Put("SIZE", "large");
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "Line " + std::to_string(i) + "\r\n";
+  Write("license.txt", longText);
   Load("3", "licence", Page("Licence", "Licence", kLicenceControls), kLicenceRules);
   HWND page = ShowModeless("3");
   HWND accept = FindControl(page, "AcceptBox"), next = FindControl(page, "NextButton");
@@ -296,13 +304,9 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   EXPECT_EQ(::SendMessageA(FindControl(page, "Choice1"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(::SendMessageA(FindControl(page, "Fruit"), LB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(::SendMessageA(FindControl(page, "Size"), CB_GETCURSEL, 0, 0), 1);
-  // The licence memo shows the hint text: it needs no scrolling? It has a
-  // scroll bar, so it counts as read once scrolled to its end.
+  // The licence counts as read once scrolled to its end.
   HWND memo = FindControl(page, "Memo1");
-  std::string longText;
-  for (int i = 0; i < 60; ++i) longText += "Line " + std::to_string(i) + "\r\n";
-  ::SendMessageA(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longText.c_str()));
-  EXPECT_FALSE(::IsWindowEnabled(accept));
+  EXPECT_EQ(TextOf(memo).substr(0, 8), "Line 0\r\n");
   ::SendMessageA(memo, WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_TRUE(::IsWindowEnabled(accept)) << "scrolling to the end lets the rules enable the check box";
   EXPECT_EQ(TextOf(FindControl(page, "Status")), "read");
@@ -328,6 +332,13 @@ TEST_F(DialogHostTest, BoundControlsWriteTheirVariablesAndRulesFollow) {
   ::SendMessageA(size, CB_SETCURSEL, 0, 0);
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(size), CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
   EXPECT_EQ(Variables().Get("SIZE"), "Small");
+}
+
+TEST_F(DialogHostTest, ALicenceThatFitsCountsAsReadAtOnce) {
+  Write("license.txt", "Short terms.");
+  Load("3", "licence", Page("Licence", "Licence", kLicenceControls), kLicenceRules);
+  HWND page = ShowModeless("3");
+  EXPECT_TRUE(::IsWindowEnabled(FindControl(page, "AcceptBox")));
 }
 
 TEST_F(DialogHostTest, EditsTypeIntoVariablesAndMoveOnWhenFull) {
@@ -369,14 +380,29 @@ TEST_F(DialogHostTest, ModalPageEndsWithTheButtonsRole) {
   EXPECT_EQ(Variables().Get("KUVO_IsCancelled"), "TRUE");
 }
 
+TEST_F(DialogHostTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+  Load("1", "welcome", Page("Welcome", "Welcome", ""));
+  Port().Bind("1");
+  auto key = [](HWND page, WPARAM vk) {
+    HWND target = ::GetFocus() ? ::GetFocus() : page;
+    ::PostMessageA(target, WM_KEYDOWN, vk, 0);
+    ::PostMessageA(target, WM_KEYUP, vk, 0xC0000000);
+  };
+  bool asked = false;
+  Driver driver({{"welcome.dfm", [&](HWND page) { key(page, VK_ESCAPE); }},
+                 {"", [&](HWND) { asked = AnswerMessageBox(nullptr, IDNO); }},
+                 {"welcome.dfm", [&](HWND page) { key(page, VK_RETURN); }}});
+  EXPECT_EQ(Port().Show("1", true).result, 6);
+  EXPECT_TRUE(asked) << "Esc pressed the cancel button, which asked";
+}
+
 TEST_F(DialogHostTest, CancelAnsweredNoKeepsThePage) {
   Load("1", "welcome", Page("Welcome", "Welcome", ""));
   Port().Bind("1");
   bool stillShown = false;
   Driver driver({{"welcome.dfm", [](HWND page) { Click(page, "CancelButton"); }},
                  {"", [](HWND) { AnswerMessageBox(nullptr, IDNO); }},
-                 {"welcome.dfm",
-                  [&](HWND page) {
+                 {"welcome.dfm", [&](HWND page) {
                     stillShown = ::IsWindowEnabled(FindControl(page, "CancelButton"));
                     Click(page, "NextButton");
                   }}});
@@ -444,6 +470,10 @@ TEST_F(DialogHostTest, PreloadingAKeyAgainReplacesItsHost) {
 struct StoreOfTwo : ComponentSource {
   std::vector<ComponentEntry> entries = {{"Program", true}, {"Program\\Help", false}, {"Hidden", true, true}};
   std::vector<ComponentEntry> List() override { return entries; }
+  void SetSelected(const std::string& name, bool selected) override {
+    for (ComponentEntry& entry : entries)
+      if (entry.name == name) entry.selected = selected;
+  }
   std::string Description(const std::string& name) override { return "About " + name; }
   std::int64_t Size(const std::string& name) override { return name == "Program" ? 2048 * 1024 : 10; }
 };
@@ -507,6 +537,57 @@ TEST_F(DialogHostTest, ComponentTreeShowsTheStoreAndDescribesTheSelection) {
   SetWizardComponents(nullptr);
 }
 
+BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
+  if (ClassOf(window) == "#32768" && ::IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(DialogHostTest, ComponentMenuSelectsAFeatureWithItsParent) {
+  StoreOfTwo store;
+  store.entries[0].selected = false;
+  SetWizardComponents(&store);
+  Load("4", "features", Page("Features", "Features", R"(  object Tree: TTreeView
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 200
+    Tag = 1
+    TabOrder = 0
+  end
+  object Total: TStaticText
+    Left = 220
+    Top = 8
+    Width = 180
+    Height = 17
+    Tag = 4
+    TabOrder = 1
+  end
+)"));
+  HWND page = ShowModeless("4");
+  HWND tree = FindControl(page, "Tree");
+  TreeView_SelectItem(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)));
+  int menus = 0;
+  // The menu's own loop runs the driver: the first item ("will be installed") is chosen.
+  Driver driver({{"",
+                  [&](HWND) {
+                    HWND menu = nullptr;
+                    ::EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu));
+                    if (!menu) return;
+                    ++menus;
+                    ::PostMessageA(page, WM_KEYDOWN, VK_DOWN, 0);
+                    ::PostMessageA(page, WM_KEYDOWN, VK_RETURN, 0);
+                  }}},
+                5000);
+  ::SendMessageA(tree, WM_KEYUP, VK_APPS, 0);  // the context-menu key
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(store.entries[1].selected) << "Program\\Help is installed";
+  EXPECT_TRUE(store.entries[0].selected) << "and so is Program, its parent";
+  SetWizardComponents(nullptr);
+}
+
 TEST_F(DialogHostTest, PageControlShowsTheActiveSheetOnly) {
   Load("6", "tabs", Page("Tabs", "Tabs", R"(  object Pages: TPageControl
     Left = 8
@@ -555,8 +636,9 @@ TEST_F(DialogHostTest, PageControlShowsTheActiveSheetOnly) {
 }
 
 TEST_F(DialogHostTest, HtmlPageWithARefreshMovesOnAndTakesItsTitle) {
-  Write("index.htm", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=next.htm\"></head>"
-                     "<body>First <a href=\"next.htm\">next</a></body></html>");
+  Write("index.htm",
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; url=next.htm\"></head>"
+        "<body>First <a href=\"next.htm\">next</a></body></html>");
   Write("next.htm", "<html><head><title>Second page</title></head><body>Second</body></html>");
   Load("7", "html", Page("Html", "Html", R"(  object Viewer: THTMLViewer
     Left = 8
@@ -747,9 +829,11 @@ TEST_F(DialogHostTest, WizardLoopWalksPagesAndKeepsWhatWasTyped) {
   Load("2", "folder", Page("Folder", "Folder", kFolderControls));
   Load("3", "ready", Page("Ready", "Ready to install $TITLE$", ""));
   qm::testing::TestScript source;
-  auto dialog = [](const char* name) { return qm::testing::TestCommand{"Display Dialog", {name, "WIZARD", "TRUE", "", "", ""}}; };
-  source.commands = {{"Wizard Loop", {}}, dialog("welcome"), dialog("folder"), dialog("ready"), {"End", {}},
-                     {"Note", {"$WIZARD$|$TARGETDIR$|$SERIAL$"}}};
+  auto dialog = [](const char* name) {
+    return qm::testing::TestCommand{"Display Dialog", {name, "WIZARD", "TRUE", "", "", ""}};
+  };
+  source.commands = {{"Wizard Loop", {}}, dialog("welcome"), dialog("folder"),
+                     dialog("ready"),     {"End", {}},       {"Note", {"$WIZARD$|$TARGETDIR$|$SERIAL$"}}};
   CompiledScript script = ParseScript(source.Text());
   CommandTable table = MakeBaseCommandTable();
   RegisterDialogCommands(table);

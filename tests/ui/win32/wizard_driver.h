@@ -31,7 +31,7 @@ void Type(HWND page, const std::string& name, const std::string& text);
 bool AnswerMessageBox(HWND owner, int button);
 
 struct Step {
-  std::string dialog;                 // the page that must be on screen
+  std::string dialog;                  // the page that must be on screen
   std::function<void(HWND page)> act;  // what the user does on it
 };
 
