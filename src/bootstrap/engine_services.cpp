@@ -9,6 +9,7 @@
 #include "script/text.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
+#include "ui/messages/message_commands.h"
 #include "ui/wizard/dialog_commands.h"
 
 namespace qm {
@@ -119,6 +120,7 @@ CommandTable BuildCommandTable() {
   RegisterSystemInfoCommands(table);
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
+  RegisterMessageCommands(table);
   return table;
 }
 

@@ -284,6 +284,7 @@ void DialogHost::Prepare() {
   // Commands from other processes are not let in: the window keeps the
   // integrity level's message filter, so a lower-integrity program cannot
   // press the wizard's buttons in an elevated setup.
+  owner_.PageShowing(*this);
   PrepareSystemMenu();
   WizardContext& ctx = owner_.Context();
   ctx.targetPath = ctx.vars.Exists("TARGETDIR") ? ctx.vars.ExpandPath(ctx.vars.Expand(ctx.vars.Get("TARGETDIR"))) : "";
@@ -554,6 +555,11 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
       }
       if (wp == kAboutCommand) {
         owner_.ShowAbout(*this);
+        return 0;
+      }
+      if ((wp & 0xFFF0) == SC_MINIMIZE) {
+        ::DefWindowProcA(window_, message, wp, lp);
+        owner_.Minimised(*this);
         return 0;
       }
       break;

@@ -33,6 +33,10 @@ class HostOwner {
   virtual void RestoreWizard() = 0;
   // The about box of the system menu.
   virtual void ShowAbout(DialogHost& host) = 0;
+  // The page is about to be shown (its taskbar button is new).
+  virtual void PageShowing(DialogHost& host) { (void)host; }
+  // The page was minimised.
+  virtual void Minimised(DialogHost& host) { (void)host; }
 };
 
 class DialogHost : public Page, public ControlHost {

@@ -20,6 +20,10 @@
 #include "ui/forms/control_rules.h"
 #include "ui/handlers/progress_refresh.h"
 #include "ui/host/dialog_host.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/messages/message_commands.h"
+#include "ui/progress/progress_report.h"
+#include "ui/progress/taskbar_progress.h"
 #include "ui/wizard/dialog_port.h"
 #include "win32/files.h"
 
@@ -27,10 +31,8 @@ namespace qm::ui {
 
 namespace {
 
-constexpr const char* kMainWindowClass = "QuillmereImageListPool";
 constexpr int kCancelQuestion = 40;  // "Are you sure you want to cancel?"
 constexpr int kWizardCaption = 23;   // "Quillmere Wizard"
-constexpr int kMenuInstall = 113, kMenuInstallAll = 114, kMenuUnavailable = 115;
 
 // The process's component store, unless something else is plugged in.
 StoreComponents storeComponents(Components());
@@ -76,17 +78,34 @@ std::string DriveRoot(const std::string& path) {
   return {};
 }
 
-class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, public UiServices {
+// The taskbar button shows the paused (or error) state while a modal box is
+// open.
+class PausedTaskbar {
+ public:
+  explicit PausedTaskbar(bool error = false) { SetTaskbarPaused(true, error); }
+  ~PausedTaskbar() { SetTaskbarPaused(false, false); }
+  PausedTaskbar(const PausedTaskbar&) = delete;
+  PausedTaskbar& operator=(const PausedTaskbar&) = delete;
+};
+
+class WizardDialogs : public DialogSystem,
+                      public DialogPort,
+                      public HostOwner,
+                      public UiServices,
+                      public MainWindowOwner,
+                      public MessagePort {
  public:
   explicit WizardDialogs(Session& session) : session_(session), ctx_(Variables(), *this, pluggedComponents) {
     instance = this;
     SetDialogPort(this);
+    SetMessagePort(this);
   }
 
   ~WizardDialogs() override {
     ReleaseAll();
     if (instance == this) instance = nullptr;
     if (CurrentDialogPort() == this) SetDialogPort(nullptr);
+    if (CurrentMessagePort() == this) SetMessagePort(nullptr);
     if (oleStarted_) ::OleUninitialize();
   }
 
@@ -236,18 +255,60 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     host.SetOneSecondTimer(true);
   }
 
+  // The tray icon's click, and the close box: the wizard comes back, with the
+  // page the script showed while it was minimised to the tray.
   void RestoreWizard() override {
-    if (!dialogWindow_) return;
-    ::ShowWindow(dialogWindow_, SW_SHOW);
-    ::BringWindowToTop(dialogWindow_);
-    if (::IsIconic(dialogWindow_)) ::SendMessageA(dialogWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
-    ::SetForegroundWindow(dialogWindow_);
+    if (trayMinimised_) {
+      trayMinimised_ = false;
+      if (DialogHost* deferred = std::exchange(deferred_, nullptr)) ShowHost(*deferred);
+      if (dialogWindow_) {
+        ::ShowWindow(dialogWindow_, SW_SHOW);
+        ::BringWindowToTop(dialogWindow_);
+        ::SendMessageA(dialogWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
+      }
+    } else if (dialogWindow_) {
+      ::ShowWindow(dialogWindow_, SW_SHOW);
+      ::BringWindowToTop(dialogWindow_);
+      if (::IsIconic(dialogWindow_)) ::SendMessageA(dialogWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    if (dialogWindow_) ::SetForegroundWindow(dialogWindow_);
+  }
+
+  // A page minimised while the tray icon is shown hides in the tray.
+  void Minimised(DialogHost& host) override {
+    (void)host;
+    if (!main_ || !main_->TrayIconVisible()) return;
+    HideWindow(dialogWindow_);
+    trayMinimised_ = true;
+  }
+
+  void PageShowing(DialogHost& host) override {
+    (void)host;
+    if (main_ && TaskbarSupported()) main_->StartTaskbarTimer();
   }
 
   void ShowAbout(DialogHost& host) override {
     std::string caption = BootstrapText(kWizardCaption);
     std::string text = caption + "\r\n\r\nThe setup of " + ctx_.vars.Get("TITLE") + ".";
+    PausedTaskbar paused;
     ::MessageBoxA(host.Window(), text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+
+  // --- Main window owner ---------------------------------------------------------------
+
+  HWND PageWindow() const override { return dialogWindow_; }
+
+  // --- Message port ----------------------------------------------------------------------
+
+  int ShowMessageBox(const std::string& caption, const std::string& text, unsigned style) override {
+    PausedTaskbar paused(IsErrorBox(style));
+    int answer = ::MessageBoxA(dialogWindow_, text.c_str(), caption.c_str(), style);
+    if (answer == 0) answer = ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
+    return answer;
+  }
+
+  void ShowBalloon(const std::string& title, const std::string& text, BalloonIcon icon, int seconds) override {
+    if (main_) main_->ShowBalloon(title, text, icon, seconds);
   }
 
   // --- Services ----------------------------------------------------------------------
@@ -270,6 +331,7 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
 
   bool ConfirmCancel(Page& page) override {
     HWND owner = static_cast<DialogHost&>(page).Window();
+    PausedTaskbar paused;
     int answer = ::MessageBoxA(owner, BootstrapText(kCancelQuestion).c_str(), MessageCaption(session_).c_str(),
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     return answer == IDYES;
@@ -279,7 +341,11 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     BROWSEINFOA info = {};
     info.hwndOwner = static_cast<DialogHost&>(page).Window();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = ::SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE list = nullptr;
+    {
+      PausedTaskbar paused;
+      list = ::SHBrowseForFolderA(&info);
+    }
     if (!list) return std::nullopt;
     char path[MAX_PATH] = {};
     bool ok = ::SHGetPathFromIDListA(list, path) != FALSE;
@@ -313,53 +379,41 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
   }
 
   void PopupComponentMenu(Page& page, Control& tree, std::uintptr_t node, int x, int y) override {
-    HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuA(menu, MF_STRING, 1, BootstrapText(kMenuInstall).c_str());
-    ::AppendMenuA(menu, MF_STRING, 2, BootstrapText(kMenuInstallAll).c_str());
-    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuA(menu, MF_STRING, 3, BootstrapText(kMenuUnavailable).c_str());
+    if (!main_) return;
     HWND owner = static_cast<DialogHost&>(page).Window();
-    int choice = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr);
-    ::DestroyMenu(menu);
-    ComponentMenuChoice chosen;
-    switch (choice) {
-      case 1:
-        chosen = ComponentMenuChoice::InstallOnly;
-        break;
-      case 2:
-        chosen = ComponentMenuChoice::InstallWithSubComponents;
-        break;
-      case 3:
-        chosen = ComponentMenuChoice::Unavailable;
-        break;
-      default:
-        return;
-    }
-    ApplyComponentMenu(ctx_, page, tree, node, chosen);
+    if (auto chosen = main_->PopupComponentMenu(owner, x, y)) ApplyComponentMenu(ctx_, page, tree, node, *chosen);
   }
 
   // --- Progress ------------------------------------------------------------------------
 
   bool ProgressShown() const { return dialogWindow_ != nullptr; }
 
-  // Refreshes the current page from the given values; true when cancelled.
+  // Refreshes the current page and its taskbar button from the given values;
+  // true when cancelled.
   bool Refresh(const ProgressValues& values, bool publishCancel) {
     bool cancelled = IsTrue(ctx_.vars.Get("KUVO_IsCancelled"));
     if (publishCancel) ctx_.vars.SetVariable("KUVO_thCancelled", BoolText(cancelled), tag::kShowDesign);
     if (session_.silent || currentKey_.empty()) return cancelled;
-    if (DialogHost* host = Find(currentKey_)) RefreshProgressControls(ctx_, *host, values);
+    DialogHost* host = Find(currentKey_);
+    if (!host) return cancelled;
+    if (main_) main_->TaskbarList().Apply(dialogWindow_, TaskbarProgressFor(ctx_.vars, values));
+    RefreshProgressControls(ctx_, *host, values);
     return cancelled;
   }
 
   bool RefreshPublished(bool publishCancel) { return Refresh(PublishedProgress(ctx_.vars), publishCancel); }
 
-  void ReportAndRefresh(const std::string& text, int percent) {
-    ctx_.vars.SetVariable("KUVO_LastDelegateTick", std::to_string(::GetTickCount()), tag::kShowDesign);
-    ctx_.vars.SetVariable("KUVO_thMax", "100", tag::kShowDesign);
-    ctx_.vars.SetVariable("KUVO_thMin", "0", tag::kShowDesign);
-    ctx_.vars.SetVariable("KUVO_thProgress", std::to_string(percent), tag::kShowDesign);
-    ctx_.vars.SetVariable("KUVO_thProgressText", text, tag::kShowDesign);
+  // The interpreter's mirror of PROGRESS and PROGRESSTEXT: publish them, show
+  // them now, and let the messages that are waiting run. It never waits for a
+  // message: waiting for the next one (the pages' one-second tick, at worst)
+  // would stall the script each time it moves its progress bar.
+  void MirrorScriptProgress(const std::string& text, int percent) {
+    ReportProgress(ctx_.vars, ::GetTickCount(), text, 0, 100, percent);
+    bool previous = progressDisplay;
+    progressDisplay = true;
     Refresh(ProgressValues{text, 0, 100, percent}, false);
+    progressDisplay = previous;
+    PumpPending();
   }
 
   bool EnterInstallerMode(std::function<void()> start) {
@@ -391,8 +445,9 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
     visibleWindow_ = previousBound_ = dialogWindow_ = nullptr;
     registry_.clear();
     ctx_.designTexts.Clear();
-    if (mainWindow_) ::DestroyWindow(mainWindow_);
-    mainWindow_ = nullptr;
+    main_.reset();
+    deferred_ = nullptr;
+    trayMinimised_ = false;
   }
 
  private:
@@ -414,16 +469,8 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
   }
 
   void CreateMainWindow() {
-    if (mainWindow_) return;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = kMainWindowClass;
-    ::RegisterClassExA(&wc);
     // Never shown: it owns what no page owns (timers, tray icon, menus).
-    mainWindow_ = ::CreateWindowExA(0, kMainWindowClass, "ImageListPool", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                    ::GetModuleHandleA(nullptr), nullptr);
+    if (!main_) main_ = std::make_unique<TImageListPool>(*this);
   }
 
   // Pages of the same size appear where the previous one was; another size is
@@ -502,7 +549,7 @@ class WizardDialogs : public DialogSystem, public DialogPort, public HostOwner, 
   HWND visibleWindow_ = nullptr;
   HWND previousBound_ = nullptr;
   HWND dialogWindow_ = nullptr;
-  HWND mainWindow_ = nullptr;
+  std::unique_ptr<TImageListPool> main_;
   HWND installerOwner_ = nullptr;
   std::function<void()> startInstaller_;
   bool recentre_ = true;
@@ -522,10 +569,11 @@ void SetWizardTranslator(ControlTranslator* source) { translator = source ? sour
 bool WizardProgressShown() { return instance && instance->ProgressShown(); }
 
 void WizardRefreshProgress(const std::string& text, int percent) {
-  if (instance) instance->ReportAndRefresh(text, percent);
+  if (instance) instance->MirrorScriptProgress(text, percent);
 }
 
 void SetProgressDisplay(bool on) { progressDisplay = on; }
+bool ProgressDisplay() { return progressDisplay; }
 
 bool HandleDialogKeys(MSG& message) {
   if (!instance) return false;

@@ -41,12 +41,14 @@ void SetWizardComponents(ComponentSource* components);
 void SetWizardTranslator(ControlTranslator* translator);
 
 // The interpreter's progress hooks: whether a dialog window is on screen, and
-// a refresh with PROGRESSTEXT and PROGRESS (0-100) of the current page.
+// the mirror of PROGRESSTEXT and PROGRESS (0-100): published as progress and
+// shown on the current page at once, without waiting for a message.
 bool WizardProgressShown();
 void WizardRefreshProgress(const std::string& text, int percent);
 // While a worker runs, every page's one-second timer shows the published
 // progress of the current page.
 void SetProgressDisplay(bool on);
+bool ProgressDisplay();
 // Installer progress mode (the installer run drives the progress page): the
 // current page's one-second timer starts the installer through start, at most
 // a second after the mode is entered, then shows its published progress and
