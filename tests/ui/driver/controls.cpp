@@ -17,6 +17,7 @@ namespace {
 
 constexpr UINT kSendTimeoutMs = 10000;
 constexpr std::size_t kItemTextMax = 1024;
+constexpr DWORD kChangeWaitMs = 5000;
 
 LRESULT Send(HWND window, UINT message, WPARAM w, LPARAM l) {
   DWORD_PTR result = 0;
@@ -336,8 +337,16 @@ void SetChecked(HWND control, bool checked) {
     throw Failure("a radio button is cleared by choosing another one, not by clicking it");
   if (IsChecked(control) == checked) return;
   Click(control);
-  if (IsChecked(control) != checked)
-    throw Failure(std::string("the ") + KindName(kind) + " did not change when clicked");
+  // The click may still be on its way through the control's queue.
+  const DWORD start = ::GetTickCount();
+  while (IsChecked(control) != checked) {
+    if (::GetTickCount() - start > kChangeWaitMs)
+      throw Failure(std::string("the ") + KindName(kind) + " did not change when clicked");
+    ::Sleep(20);
+  }
+  // What the click set off (the engine's handler, the page's rules) runs in
+  // the same dispatch, before the control's thread answers again.
+  Settle(control);
 }
 
 std::string Value(HWND control) {

@@ -1,8 +1,11 @@
 // Acting on the controls of another process the way a user would, through the
 // messages the standard controls answer. Every action that changes something
-// is followed by a round trip to the control's thread, so that when it returns
-// the engine has run its handler (or has entered a modal loop, such as a
-// message box, that the next command deals with).
+// is followed by round trips to the control's thread, so that the engine has
+// usually run its handler when the action returns (or has entered a modal
+// loop, such as a message box, that the next command deals with). "Usually":
+// a thread may answer a sent message in the middle of handling a posted one
+// (under Wine, while it changes the focus), so the checks that follow an
+// action give the wizard a moment to catch up instead of trusting one look.
 #pragma once
 
 #include <windows.h>

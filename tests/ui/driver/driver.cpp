@@ -13,6 +13,9 @@ namespace qm::uidriver {
 namespace {
 
 constexpr double kDefaultWaitSeconds = 30;
+// How long an expect command waits for the wizard to catch up with the last
+// action before it fails.
+constexpr double kExpectGraceSeconds = 2;
 constexpr DWORD kPollMs = 100;
 
 // The classes the system gives message boxes and pop-up menus.
@@ -87,7 +90,7 @@ bool Driver::Run(const std::vector<Step>& steps) {
       std::fflush(stdout);
     }
     try {
-      Execute(step.words, 0);
+      Execute(step.words, 0, kExpectGraceSeconds);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "uidriver: %s: %s: %s\n", step.where.c_str(), line.c_str(), e.what());
       if (!options_.failure_screenshot.empty()) {
@@ -108,7 +111,23 @@ bool Driver::Run(const std::vector<Step>& steps) {
   return true;
 }
 
-void Driver::Execute(const std::vector<std::string>& w, std::size_t first) {
+void Driver::Execute(const std::vector<std::string>& w, std::size_t first, double grace_seconds) {
+  const std::string& command = w[first];
+  // expect-exit and expect-message wait by themselves.
+  const bool retried = command.rfind("expect-", 0) == 0 && command != "expect-exit" && command != "expect-message";
+  if (!retried) return ExecuteOnce(w, first);
+  const Deadline deadline(grace_seconds);
+  while (true) {
+    try {
+      return ExecuteOnce(w, first);
+    } catch (const Failure&) {
+      if (deadline.Passed()) throw;
+    }
+    ::Sleep(kPollMs);
+  }
+}
+
+void Driver::ExecuteOnce(const std::vector<std::string>& w, std::size_t first) {
   const std::string& command = w[first];
   auto arg = [&](std::size_t k) -> const std::string& { return w[first + k]; };
   const std::size_t args = w.size() - first - 1;
@@ -180,15 +199,10 @@ void Driver::Execute(const std::vector<std::string>& w, std::size_t first) {
     for (const std::string& item : Items(Control(arg(1)))) now += (now.empty() ? "" : "|") + item;
     Expect(now == arg(2), arg(1) + " lists \"" + now + "\"");
   } else if (command == "within") {
-    const Deadline deadline(*ParseSeconds(arg(1)));
-    while (true) {
-      try {
-        Execute(w, first + 2);
-        return;
-      } catch (const Failure& e) {
-        if (deadline.Passed()) throw Failure(std::string(e.what()) + " (still after " + arg(1) + " s)");
-      }
-      ::Sleep(kPollMs);
+    try {
+      Execute(w, first + 2, *ParseSeconds(arg(1)));
+    } catch (const Failure& e) {
+      throw Failure(std::string(e.what()) + " (still after " + arg(1) + " s)");
     }
   } else if (command == "screenshot") {
     SaveScreenshot(args == 2 ? nullptr : Dialog(), arg(1));

@@ -31,7 +31,10 @@ class Driver {
   bool Run(const std::vector<Step>& steps);
 
  private:
-  void Execute(const std::vector<std::string>& words, std::size_t first);
+  // Runs the command at words[first]; an expect command is retried until it
+  // passes or grace_seconds have passed.
+  void Execute(const std::vector<std::string>& words, std::size_t first, double grace_seconds);
+  void ExecuteOnce(const std::vector<std::string>& words, std::size_t first);
   void Start(const std::vector<std::string>& words, std::size_t first);
   void WaitDialog(const std::string& name, double seconds);
   void WaitGone(double seconds);
