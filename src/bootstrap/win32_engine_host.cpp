@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "script/text.h"
+#include "system/system_probe_win32.h"
 #include "win32/files.h"
 #include "win32/fs_redirection.h"
 
@@ -53,12 +54,7 @@ void Win32EngineHost::ShowError(const std::string& caption, const std::string& t
 
 void Win32EngineHost::ExitProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
 
-bool Win32EngineHost::IsAdministrator() {
-  using Fn = BOOL(WINAPI*)();
-  win32::Library shell = win32::Library::Load("shell32.dll");
-  auto isAdmin = shell.Function<Fn>("IsUserAnAdmin");
-  return isAdmin && isAdmin();
-}
+bool Win32EngineHost::IsAdministrator() { return PassesAdministratorTest(); }
 
 std::string Win32EngineHost::ShortDate() {
   char buffer[128] = {};

@@ -1,5 +1,7 @@
 #include "commands/command_context.h"
 
+#include "script/script_error.h"
+
 namespace qm {
 
 CommandContext::CommandContext(Interpreter& interpreter)
@@ -16,6 +18,13 @@ std::string NormalisePath(const TVariableManager& vars, std::string_view text) {
 std::string CommandContext::PathExpanded(size_t k) const { return NormalisePath(in_.Vars(), Raw(k)); }
 
 bool CommandContext::Bool(size_t k) const { return IsTrue(Raw(k)); }
+
+int64_t CommandContext::Integer(size_t k) const {
+  std::string text = Raw(k);
+  std::optional<int64_t> value = ParseInt64(text);
+  if (!value) throw ScriptError("'" + text + "' is not a valid integer value");
+  return *value;
+}
 
 std::string CommandContext::EnsureVariable(std::string name) {
   if (name.empty()) return name;

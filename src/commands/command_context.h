@@ -3,6 +3,7 @@
 // variables, and the source tag of its assignments ("<command> Action").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ class CommandContext {
   std::string PathExpanded(size_t k) const;
   // Parameter k as a boolean: "TRUE" in any case or exactly "-1".
   bool Bool(size_t k) const;
+  // Parameter k as written, read as a decimal 64-bit integer; a text that is not
+  // one is a run-time error (ScriptError).
+  int64_t Integer(size_t k) const;
 
   // The variable a parameter names: stripped of enclosing "$" signs, or as written.
   // A variable that does not exist is created first, upper-cased and empty.

@@ -73,6 +73,11 @@ class RunServices {
   virtual void LoadCacheLists(const std::string& dataFileBase) { (void)dataFileBase; }
   // Runs a plug-in command.
   virtual void RunPlugin(class Interpreter& interpreter);
+  // Native logging (NATIVE_LOGGING): whether a log base can take the native logs
+  // (all of its log files exist, or none does and all can be created empty), and
+  // writing the entries still pending to the log location in force.
+  virtual bool PrepareNativeLogBase(const std::string& base) { (void)base; return true; }
+  virtual void FlushNativeLog() {}
 };
 
 class Interpreter {

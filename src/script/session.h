@@ -28,6 +28,9 @@ struct Session {
   bool noStartupWindows = false;  // "update" / "updatesetup"
 
   std::atomic<int> exitCode{0};
+  // Receive time-out of web media downloads in seconds (KUVO_TIMEOUT); 0 leaves the
+  // system's setting alone. Read by the download threads.
+  std::atomic<int> downloadTimeout{10};
   bool singleInstanceStop = false;
 
   // The message caption's inputs, refreshed by the interpreter before every command.

@@ -94,6 +94,55 @@ Terminate with Exit Code: 5')"
     expect_eq "$(echo "$trace" | tail -1)" "</Quillmere>" "start-up still cleans up"
     expect_eq "$(find "$temp" -maxdepth 1 -name "zyr[0-9]*" | wc -l)" "$before" "the support folder is removed"
     ;;
+  instance_file)
+    # An instance.dat beside the program replaces product code, revision code and title.
+    build inst "$(source_with '
+If: TITLE | 0 | Second Instance | TRUE
+  Terminate with Exit Code: 101
+End
+If: PRODUCTCODE | 0 | {11111111-0000-0000-0000-000000000001} | TRUE
+  Terminate with Exit Code: 102
+End
+If: REVISIONCODE | 0 | {22222222-0000-0000-0000-000000000002} | TRUE
+  Terminate with Exit Code: 103
+End
+If: NEWINSTANCE | 0 | FALSE | TRUE
+  Terminate with Exit Code: 104
+End
+If: ENGINECACHE | 1 | {22222222-0000-0000-0000-000000000002} | TRUE
+  Terminate with Exit Code: 105
+End
+Terminate with Exit Code: 5')"
+    printf '%s\r\n' '{11111111-0000-0000-0000-000000000001}' '{22222222-0000-0000-0000-000000000002}' \
+      'Second Instance' >"$work/inst/instance.dat"
+    run inst /s
+    expect_eq "$rc" 5 "instance.dat overrides the product's identity"
+    ;;
+  command_line)
+    # Command-line values: TITLE=Other wins over the compiled title from the first
+    # command on; in silent mode a script cannot overwrite them.
+    build cmd "$(source_with '
+If: TITLE | 0 | Other Title | TRUE
+  Terminate with Exit Code: 101
+End
+For Each: MODE | ; | $INSTALL.MODE$
+  If: MODE | 0 | full | TRUE
+    Terminate with Exit Code: 102
+  End
+Next
+If: INSTALL.MODE | 5 | | TRUE
+  Terminate with Exit Code: 107
+End
+If: CMDLINE | 1 | install.mode=full | TRUE
+  Terminate with Exit Code: 103
+End
+If: LOGGED | 0 | c:\e2e-trace.txt | TRUE
+  Terminate with Exit Code: 104
+End
+Terminate with Exit Code: 6')"
+    run cmd /s 'TITLE=Other Title' install.mode=full '/L=C:\E2E-Trace.txt'
+    expect_eq "$rc" 6 "command-line assignments and switches"
+    ;;
   single_instance)
     build one "$(source_with 'Terminate with Exit Code: 21' '[variables]
 SINGLEINSTANCE = TRUE')"

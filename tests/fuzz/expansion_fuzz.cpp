@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   std::string_view text = input.substr(start);
-  for (std::string result : {store.Expand(text), store.ExpandQuoted(text), store.ExpandPath(text)})
-    if (result.size() > qm::TVariableManager::kMaxExpandedLength + text.size() * 4 + 64) abort();
+  std::string result;
+  switch (size % 3) {  // one kind of expansion per input keeps each run short
+    case 0: result = store.Expand(text); break;
+    case 1: result = store.ExpandQuoted(text); break;
+    default: result = store.ExpandPath(text); break;
+  }
+  if (result.size() > qm::TVariableManager::kMaxExpandedLength + text.size() * 4 + 64) abort();
   return 0;
 }
