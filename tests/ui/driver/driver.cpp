@@ -191,6 +191,9 @@ void Driver::ExecuteOnce(const std::vector<std::string>& w, std::size_t first) {
   } else if (command == "expect-text") {
     const std::string now = WindowText(Control(arg(1)));
     Expect(now == arg(2), arg(1) + " shows \"" + now + "\"");
+  } else if (command == "expect-contains") {
+    const std::string now = WindowText(Control(arg(1)));
+    Expect(now.find(arg(2)) != std::string::npos, arg(1) + " shows \"" + now + "\"");
   } else if (command == "expect-value") {
     const std::string now = Value(Control(arg(1)));
     Expect(now == arg(2), arg(1) + " holds \"" + now + "\"");

@@ -47,6 +47,7 @@ case "$1" in
 wait-dialog welcome.dfm 60
 expect-enabled BackButton false
 expect-text TitleLabel \"Welcome to the Fake Wizard\"
+expect-contains TitleLabel \"Fake Wizard\"
 click NextButton
 wait-dialog license.dfm
 expect-enabled NextButton false
@@ -151,6 +152,7 @@ $(printf '%b' "$steps")"
 1|click NoSuchButton|has no control named NoSuchButton (controls: BackButton, CancelButton, NextButton, TitleLabel)
 1|expect-enabled NextButton false|NextButton is enabled
 1|expect-text TitleLabel Hello|TitleLabel shows "Welcome to the Fake Wizard"
+1|expect-contains TitleLabel wizard|TitleLabel shows "Welcome to the Fake Wizard"
 1|type TitleLabel text|cannot type into a static text
 1|click TitleLabel|cannot click a static text
 1|click NextButton\nwait-dialog license.dfm\ncheck AcceptBox\nclick NextButton\nwait-dialog options.dfm\nselect TypeCombo Deluxe|no item "Deluxe" (items: Typical|Complete|Custom)

@@ -134,6 +134,7 @@ const std::vector<CommandInfo>& Commands() {
       {"expect-visible", 2, 2, "expect-visible CONTROL true|false"},
       {"expect-checked", 2, 2, "expect-checked CONTROL true|false"},
       {"expect-text", 2, 2, "expect-text CONTROL TEXT"},
+      {"expect-contains", 2, 2, "expect-contains CONTROL TEXT"},
       {"expect-value", 2, 2, "expect-value CONTROL VALUE"},
       {"expect-items", 2, 2, "expect-items CONTROL ITEM|ITEM|..."},
       {"expect-message", 1, 1, "expect-message TEXT"},
