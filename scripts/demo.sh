@@ -12,7 +12,7 @@ bash scripts/install-deps.sh
 cmake --preset host >/dev/null
 cmake --build --preset host --target quillbuild
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target setup zyr
+cmake --build --preset win32 --target setup zyr e2e_runner
 
 out=$root/out/first-setup
 build/host/tools/builder/quillbuild examples/first-setup/setup.qms -o "$out" \
@@ -40,8 +40,10 @@ run() {
   local trace='C:\quillmere-trace.txt'
   rm -f "$drive/quillmere-trace.txt"
   state >"$out/before.txt"
-  local code=0
-  (cd "$out" && wine setup.exe /s "/l=$trace" "$@") || code=$?
+  # The runner prints the full exit code (Unix sees only its low eight bits).
+  local code
+  code=$(cd "$out" && wine "$root/build/win32/bin/e2e_runner.exe" setup.exe /s "/l=$trace" "$@" | tr -d '\r' |
+         sed -n 's/^exit=//p')
   state >"$out/after.txt"
   echo
   echo "=== $title: setup.exe /s /l=$trace $* ==="

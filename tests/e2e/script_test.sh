@@ -65,6 +65,41 @@ Terminate with Exit Code: 9')"
     run loops /s
     expect_eq "$rc" 9 "loops ran to their ends"
     ;;
+  while_repeat)
+    # While counts to 5 with Continue skipping 3; Repeat runs five times and a Break
+    # inside it leaves only the Repeat; the enclosing While then ends.
+    build loops2 "$(source_with '
+Set Variable: N | 0
+Set Variable: SUM | 0
+While: N | 2 | 4 | TRUE
+  Mathematics: $N$ | 1 | 0 | N
+  If: N | 0 | 3 | FALSE
+    Continue
+  End
+  Mathematics: $SUM$ | $N$ | 0 | SUM
+Wend
+If: SUM | 0 | 12 | TRUE
+  Terminate with Exit Code: 101
+End
+Set Variable: OUTER | 0
+Set Variable: INNER | 0
+While: OUTER | 0 | 0 | FALSE
+  Repeat
+    Mathematics: $INNER$ | 1 | 0 | INNER
+    If: INNER | 0 | 99 | FALSE
+      Break
+    End
+  Until: INNER | 2 | 4 | FALSE
+  Set Variable: OUTER | 1
+  Break
+Wend
+If: INNER | 0 | 5 | TRUE
+  Terminate with Exit Code: 102
+End
+Terminate with Exit Code: 8')"
+    run loops2 /s
+    expect_eq "$rc" 8 "While, Repeat, Continue and Break"
+    ;;
   goto)
     build goto "$(source_with '
 GoTo Label: LATER
