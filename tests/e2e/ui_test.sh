@@ -345,6 +345,15 @@ wait-exit 60"
       [ -s "$artifacts/screenshots/$page.png" ] || fail "no screenshot of $page"
     done
     ;;
+  example_silent)
+    # The example of the README runs silent: its wizard walks forward unseen.
+    mkdir -p "$work/example"
+    "$QM_BUILDER" "$e2e_dir/../../examples/first-setup/setup.qms" -o "$work/example" \
+      --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+    run example /s '/l=C:\e2e-trace.txt'
+    expect_eq "$rc" 0 "exit code of the example"
+    expect_contains "$trace" "<Dialogs>" "dialogs preloaded"
+    ;;
   *)
     echo "unknown case $1" >&2
     exit 2

@@ -199,6 +199,26 @@ TEST(Build, StandardPagesCanBeSwitchedOff) {
   EXPECT_EQ(archive.count("license.dfm"), 1u);
 }
 
+// The example setup of the repository uses the standard pages without a copy.
+TEST(Build, ExampleSetupGetsItsPages) {
+  TempFolder tmp;
+  WriteFile(tmp / "stub.exe", test::FakeStub());
+  WriteFile(tmp / "zyr.lib", "zyr");
+  BuildOptions o;
+  o.source = std::string(QM_SOURCE_DIR) + "/examples/first-setup/setup.qms";
+  o.outputFolder = (tmp / "out").string();
+  o.stub = (tmp / "stub.exe").string();
+  o.zyr = (tmp / "zyr.lib").string();
+  EXPECT_TRUE(Build(o).empty());
+  const std::map<std::string, std::string> archive = ReadArchive(tmp / "out" / "setup.res");
+  for (const char* page : {"maintenance", "welcome", "license", "readme", "destination", "ready", "progress", "finish"}) {
+    EXPECT_EQ(archive.count(std::string(page) + ".dfm"), 1u) << page;
+    EXPECT_EQ(archive.count(std::string(page) + ".dfm.zyrf"), 1u) << page;
+  }
+  EXPECT_EQ(archive.count("license.txt"), 1u);
+  EXPECT_EQ(archive.count("readme.txt"), 1u);
+}
+
 // The option and the warnings as an author sees them on the command line.
 TEST(Quillbuild, DialogsOptionAndWarnings) {
   DialogProject p;
