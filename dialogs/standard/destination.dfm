@@ -90,7 +90,7 @@ object DestinationPage: TPoolTemplate
     Width = 468
     Height = 13
     AutoSize = False
-    Caption = 'Destination &folder:'
+    Caption = 'Destination folder:'
   end
   object TargetEdit: TEdit
     Left = 16
