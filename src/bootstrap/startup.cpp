@@ -248,10 +248,12 @@ void Startup::CloseWindows() {
 void Startup::RunScript() {
   Trace().Write("  <RunScript>");
   TVariableManager& vars = Variables();
-  EngineServices services(vars);
+  EngineServices services(vars, session_);
   Interpreter interpreter(script_, vars, session_, host_, services, BuildCommandTable());
+  services.Attach(interpreter);
   Interpreter::Outcome outcome = interpreter.Run();
   if (outcome == Interpreter::Outcome::CompileFailed) return;  // its step stays open in the trace
+  services.FinishRun();
   Trace().Write("  </RunScript>");
   Trace().Write("  <Free>");
   script_ = CompiledScript();

@@ -80,6 +80,7 @@ Interpreter::Start Interpreter::StartRun() {
   labels_.clear();
   persistedVariables.clear();
   bitnessMode = "Win32";
+  session_.cacheWritten = session_.cacheRemoved = false;
   productCode_ = script_.productCode;
   revisionCode_ = script_.revisionCode;
   title_ = script_.title;

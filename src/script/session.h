@@ -33,6 +33,11 @@ struct Session {
   std::atomic<int> downloadTimeout{10};
   bool singleInstanceStop = false;
 
+  // Set by the closing step of Apply Changes, read when the run ends: the installer
+  // cache and its data file were written in full, or an uninstall removed the cache.
+  bool cacheWritten = false;
+  bool cacheRemoved = false;
+
   // The message caption's inputs, refreshed by the interpreter before every command.
   std::string captionTitle;
   bool branding = false;
