@@ -27,7 +27,7 @@ skip() {
 # through it with the result "NEXT".
 dialogs_available() {
   build probe_dialogs "$(source_with '
-Display Dialog: welcome | RESULT | TRUE
+Display Dialog: welcome | RESULT | TRUE | | |
 If: RESULT | 0 | NEXT | FALSE
   Terminate with Exit Code: 7
 End')" "$support"
@@ -74,12 +74,12 @@ checks() {  # lines of "VARIABLE KIND VALUE CODE"
 
 install_loop='Set Variable: TARGETDIR | C:\Program Files\UI Test\
 Wizard Loop
-  Display Dialog: welcome | WIZARD | TRUE
-  Display Dialog: license | WIZARD | TRUE
-  Display Dialog: readme | WIZARD | TRUE
-  Display Dialog: destination | WIZARD | TRUE
-  Display Dialog: setuptype | WIZARD | TRUE
-  Display Dialog: ready | WIZARD | TRUE
+  Display Dialog: welcome | WIZARD | TRUE | | |
+  Display Dialog: license | WIZARD | TRUE | | |
+  Display Dialog: readme | WIZARD | TRUE | | |
+  Display Dialog: destination | WIZARD | TRUE | | |
+  Display Dialog: setuptype | WIZARD | TRUE | | |
+  Display Dialog: ready | WIZARD | TRUE | | |
 End'
 
 case "$1" in
@@ -180,7 +180,7 @@ wait-exit 60'
     build cancel "$(source_with "$install_loop
 $(checks <<'C'
 WIZARD 0 CANCEL 101
-KUVO_IsCancelled 4 TRUE 102
+ABORT 4 TRUE 102
 C
 )
 Terminate with Exit Code: 44")" "$support"
@@ -198,7 +198,7 @@ wait-exit 60'
     expect_eq "$rc" 44 "what the script saw"
     ;;
   maintenance)
-    build maintenance "$(source_with "Display Dialog: maintenance | CHOICE | TRUE
+    build maintenance "$(source_with "Display Dialog: maintenance | CHOICE | TRUE | | |
 $(checks <<'C'
 CHOICE 0 NEXT 101
 REMOVE 4 TRUE 102
@@ -219,13 +219,13 @@ wait-exit 60'
   progress)
     # A progress page shown without waiting follows PROGRESS while the script
     # runs on; here the script waits for the user's cancel.
-    build progress "$(source_with 'Display Dialog: progress | SHOWN | FALSE
+    build progress "$(source_with 'Display Dialog: progress | SHOWN | FALSE | | |
 Set Variable: PROGRESSTEXT | Copying files
 Set Variable: PROGRESS | 40
-While: KUVO_IsCancelled | 4 | FALSE | FALSE
+While: ABORT | 4 | FALSE | FALSE
 Wend
 Hide Dialog
-Display Dialog: finish | DONE | TRUE
+Display Dialog: finish | DONE | TRUE | | |
 '"$(checks <<'C'
 SHOWN 0 NOTMODAL 101
 DONE 0 NEXT 102
@@ -252,9 +252,9 @@ wait-exit 60'
 Define Component: Documentation | TRUE | Manuals and help.
 Define Component: Tools | FALSE | Extra tools.
 Wizard Loop
-  Display Dialog: setuptype | WIZARD | TRUE
+  Display Dialog: setuptype | WIZARD | TRUE | | |
   Display Dialog: components | WIZARD | TRUE | PERSONALIZED | | FALSE
-  Display Dialog: ready | WIZARD | TRUE
+  Display Dialog: ready | WIZARD | TRUE | | |
 End
 Get Component State: Documentation | DOC
 Get Component State: Tools | TOOLS
@@ -301,22 +301,22 @@ Define Component: Documentation | TRUE | Manuals and help.'
     build pages "$(source_with "$components
 Set Variable: TARGETDIR | C:\\Program Files\\UI Test\\
 Wizard Loop
-  Display Dialog: welcome | WIZARD | TRUE
-  Display Dialog: license | WIZARD | TRUE
-  Display Dialog: readme | WIZARD | TRUE
-  Display Dialog: destination | WIZARD | TRUE
-  Display Dialog: setuptype | WIZARD | TRUE
-  Display Dialog: components | WIZARD | TRUE
-  Display Dialog: ready | WIZARD | TRUE
+  Display Dialog: welcome | WIZARD | TRUE | | |
+  Display Dialog: license | WIZARD | TRUE | | |
+  Display Dialog: readme | WIZARD | TRUE | | |
+  Display Dialog: destination | WIZARD | TRUE | | |
+  Display Dialog: setuptype | WIZARD | TRUE | | |
+  Display Dialog: components | WIZARD | TRUE | | |
+  Display Dialog: ready | WIZARD | TRUE | | |
 End
-Display Dialog: progress | | FALSE
+Display Dialog: progress | | FALSE | | |
 Set Variable: PROGRESSTEXT | Copying files
 Set Variable: PROGRESS | 60
-While: KUVO_IsCancelled | 4 | FALSE | FALSE
+While: ABORT | 4 | FALSE | FALSE
 Wend
 Hide Dialog
-Display Dialog: maintenance | R | TRUE
-Display Dialog: finish | R | TRUE
+Display Dialog: maintenance | R | TRUE | | |
+Display Dialog: finish | R | TRUE | | |
 Terminate with Exit Code: 48")" "$support"
     steps=''
     for page in welcome license readme destination setuptype components ready; do
