@@ -1,7 +1,7 @@
 // How start-up reaches the dialog host: it initialises it with the support folder
 // (which also creates the hidden main window) and preloads every dialog design a
-// "Display Dialog" command uses. Until the dialog host is part of the build the
-// default reads nothing.
+// "Display Dialog" command uses. The engine's is the wizard's dialog system
+// (ui/host/wizard_dialogs.h); this default reads nothing.
 #pragma once
 
 #include <string>

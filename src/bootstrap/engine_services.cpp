@@ -8,6 +8,8 @@
 #include "script/script_error.h"
 #include "script/text.h"
 #include "system/system_info.h"
+#include "ui/host/wizard_dialogs.h"
+#include "ui/wizard/dialog_commands.h"
 
 namespace qm {
 
@@ -41,6 +43,14 @@ void EngineServices::Attach(Interpreter& interpreter) {
 std::string EngineServices::CacheBase(bool allUsers) {
   return qm::CacheBase(vars_, vars_.Get("PRODUCTCODE"), vars_.Get("REVISIONCODE"), allUsers);
 }
+
+bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
+
+bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
+
+void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
+
+void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -108,6 +118,7 @@ CommandTable BuildCommandTable() {
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
   RegisterComponentCommands(table);
+  RegisterDialogCommands(table);
   return table;
 }
 

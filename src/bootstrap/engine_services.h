@@ -25,6 +25,10 @@ class EngineServices : public RunServices {
   void Attach(Interpreter& interpreter);
 
   std::string CacheBase(bool allUsers) override;
+  bool WizardFetch(Interpreter& interpreter) override;
+  bool ProgressShown() override;
+  void RefreshProgress(const std::string& text, int percent) override;
+  void FinalCleanup() override;
   void LoadDataFile(const std::string& path) override;
   void DefinePredefinedComponent() override;
   void AddSelectedComponentSizes() override;

@@ -17,6 +17,7 @@
 #include "script/script_error.h"
 #include "script/script_loader.h"
 #include "script/trace_log.h"
+#include "ui/host/wizard_dialogs.h"
 #include "win32/files.h"
 #include "win32/handles.h"
 #include "win32/text.h"
@@ -138,7 +139,7 @@ class Startup {
   std::unique_ptr<PreparingWindow> preparing_;
   std::unique_ptr<GdiplusSession> gdiplus_;
   CompiledScript script_;
-  DialogSystem dialogs_;
+  std::unique_ptr<DialogSystem> dialogs_;
 };
 
 void Startup::ShowMessage(const std::string& text, HWND owner) {
@@ -227,11 +228,12 @@ void Startup::PreloadDialogs() {
     preparing_->SetRange(static_cast<int>(dialogs.size()));
     preparing_->SetPosition(1);
   }
-  dialogs_.Initialise(session_.supportFolder);
+  dialogs_ = ui::CreateWizardDialogs(session_);
+  dialogs_->Initialise(session_.supportFolder);
   ParameterSet parameters = script_.Parameters();
   for (size_t index : dialogs) {
     std::string name = Parameter(parameters, script_.CommandGuid(index), 1);
-    dialogs_.Preload(std::to_string(index), session_.supportFolder + name + ".dfm");
+    dialogs_->Preload(std::to_string(index), session_.supportFolder + name + ".dfm");
     if (preparing_) preparing_->Step();
     if (splash_ && splash_->Visible()) splash_->Repaint();
   }

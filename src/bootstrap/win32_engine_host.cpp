@@ -5,6 +5,7 @@
 
 #include "script/text.h"
 #include "system/system_probe_win32.h"
+#include "ui/host/wizard_dialogs.h"
 #include "win32/files.h"
 #include "win32/fs_redirection.h"
 
@@ -43,6 +44,8 @@ uint32_t Win32EngineHost::TickCount() { return ::GetTickCount(); }
 void Win32EngineHost::PumpMessages() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // A page left on screen (a progress page) keeps its keyboard: Tab, Enter, Esc.
+    if (ui::HandleDialogKeys(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }

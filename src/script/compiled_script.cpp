@@ -101,8 +101,12 @@ bool CompiledScript::CompilerFlag(std::string_view name) const {
 
 std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k) {
   for (const HashedStringList* section : set) {
-    long at = section->IndexOf(guid);
-    if (at >= 0) return section->At(static_cast<size_t>(at) + k);
+    long found = section->IndexOf(guid);
+    if (found < 0) continue;
+    // A parameter the block does not hold reads as empty: reading on would take the
+    // next command's GUID and parameters as this command's.
+    size_t at = static_cast<size_t>(found);
+    return at + k < section->BlockEnd(at) ? (*section)[at + k] : std::string();
   }
   return {};
 }

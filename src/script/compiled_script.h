@@ -78,7 +78,7 @@ struct CompiledScript {
 
 // Parameter k of the command whose GUID is guid: the line k positions after the first
 // line equal to the GUID in the first member that holds it; k = 0 is the GUID itself.
-// Empty when no member holds the GUID; a list-index failure past the section's end.
+// Empty when no member holds the GUID or the command's block has fewer lines.
 std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k);
 
 extern const char* const kHeaderRebuildText;

@@ -129,8 +129,11 @@ class Interpreter {
   std::vector<std::string> labels_;  // upper-cased name, decimal index, ...
   std::vector<LoopEntry> loopStack_;
   std::vector<ForEachState> forEach_;
+  // Wizard navigation and the dialogs the wizard commands show (ui/wizard).
   bool wizardLoopActive_ = false;
-  std::string wizardDirection_;
+  int wizardDirection_ = 1;     // +1 next, -1 back, 0 cancel
+  std::string pendingRelease_;  // key of a dialog to release before the next binding
+  std::string dialogKey_;       // key of the dialog "Display Dialog" showed last
   uint32_t lastPump_ = 0;
 
   // Pumps window messages (used by long scans too).

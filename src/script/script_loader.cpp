@@ -77,6 +77,10 @@ CompiledScript ParseScript(std::string_view text) {
   for (std::string& line : parameters)
     if (EqualsNoCase(line, "$WILD_DOLLAR$") || EqualsNoCase(line, "$DOLLAR$")) line = "$";
   s.parameters.Assign(std::move(parameters));
+  std::vector<size_t> blockStarts;
+  for (const std::string& guid : s.commandGuids)
+    for (size_t at : s.parameters.IndicesOf(guid)) blockStarts.push_back(at);
+  s.parameters.SetBlockStarts(std::move(blockStarts));
   s.disabledFlags = in.List(4);
   s.productCode = in.Line(5);
   s.title = in.Line(6);

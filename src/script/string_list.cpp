@@ -2,6 +2,8 @@
 
 #include "script/script_error.h"
 
+#include <algorithm>
+
 namespace qm {
 
 HashedStringList::HashedStringList(std::vector<std::string> lines) { Assign(std::move(lines)); }
@@ -30,6 +32,17 @@ long HashedStringList::IndexOf(std::string_view text) const {
 std::vector<size_t> HashedStringList::IndicesOf(std::string_view text) const {
   auto it = index_.find(ToLower(text));
   return it == index_.end() ? std::vector<size_t>{} : it->second;
+}
+
+void HashedStringList::SetBlockStarts(std::vector<size_t> starts) {
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  blockStarts_ = std::move(starts);
+}
+
+size_t HashedStringList::BlockEnd(size_t at) const {
+  auto next = std::upper_bound(blockStarts_.begin(), blockStarts_.end(), at);
+  return next == blockStarts_.end() ? lines_.size() : *next;
 }
 
 void ThrowListIndexError(long index) {

@@ -30,9 +30,16 @@ class HashedStringList {
   // Every index whose line equals text ignoring ASCII case, in ascending order.
   std::vector<size_t> IndicesOf(std::string_view text) const;
 
+  // Blocks: a list whose lines form blocks (the parameter section: a command's GUID
+  // line, then its parameters) records where each block starts; BlockEnd gives the
+  // first line after the block that contains at (the list's size for the last one).
+  void SetBlockStarts(std::vector<size_t> starts);
+  size_t BlockEnd(size_t at) const;
+
  private:
   void Rehash();
   std::vector<std::string> lines_;
+  std::vector<size_t> blockStarts_;  // ascending
   // Folded line -> indices in ascending order.
   std::unordered_map<std::string, std::vector<size_t>> index_;
 };

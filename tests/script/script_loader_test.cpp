@@ -92,8 +92,11 @@ TEST(ScriptLoaderTest, ParametersByGuid) {
   // The look-up ignores case, and a GUID no block holds reads empty parameters.
   EXPECT_EQ(Parameter(set, "{00000000-0000-0000-0000-000000000001}", 1), "a comment");
   EXPECT_EQ(Parameter(set, "{NOT-THERE}", 1), "");
-  // Past the end of the section is a list-index failure.
-  EXPECT_THROW(Parameter(set, s.CommandGuid(0), 50), ScriptError);
+  // A parameter the block does not hold reads as empty, never as the next command's
+  // GUID or parameters, and neither does one past the end of the section.
+  EXPECT_EQ(Parameter(set, guid2, 7), "");
+  EXPECT_EQ(Parameter(set, s.CommandGuid(0), 2), "");
+  EXPECT_EQ(Parameter(set, s.CommandGuid(0), 50), "");
 }
 
 TEST(ScriptLoaderTest, SourceMap) {

@@ -85,10 +85,13 @@ TEST(ScriptRoundTrip, LoaderReadsBackWhatTheAuthorWrote) {
     const std::string guid = s.CommandGuid(i);
     EXPECT_EQ(Parameter(set, guid, 0), guid);
     for (size_t k = 1; k <= e.parameters.size(); ++k) EXPECT_EQ(Parameter(set, guid, k), e.parameters[k - 1]) << k;
-    // The block ends where the next command's starts.
+    // The block ends where the next command's starts, and nothing past it is read as
+    // this command's parameter.
     if (i + 1 < expected.size()) {
-      EXPECT_EQ(Parameter(set, guid, e.parameters.size() + 1), s.CommandGuid(i + 1));
+      size_t at = static_cast<size_t>(s.parameters.IndexOf(guid));
+      EXPECT_EQ(s.parameters.BlockEnd(at), static_cast<size_t>(s.parameters.IndexOf(s.CommandGuid(i + 1))));
     }
+    EXPECT_EQ(Parameter(set, guid, e.parameters.size() + 1), "");
     EXPECT_EQ(s.SourceFile(i), "My Setup");
     EXPECT_EQ(s.SourceLine(i), e.line);
     EXPECT_EQ(s.SourceFolder(i), "");
