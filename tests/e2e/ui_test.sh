@@ -4,9 +4,6 @@
 # a user. Each setup's script checks the variables the pages wrote and ends with
 # an exit code that tells what it saw. Screenshots of the pages are kept in
 # $QM_ARTIFACTS/screenshots.
-#
-# A case exits with 77 (skipped) while the engine in the build has no dialog
-# host yet, or, for the cases that need them, no component commands.
 source "$(dirname "$0")/lib.sh"
 
 artifacts=${QM_ARTIFACTS:-$e2e_dir/../../build/win32/artifacts}
@@ -17,34 +14,6 @@ support="$work/support"
 mkdir -p "$support"
 printf 'UI test licence terms.\r\nYou may install this product on one computer.\r\n' >"$support/license.txt"
 printf 'UI test readme.\r\nRead me first.\r\n' >"$support/readme.txt"
-
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
-# Whether the engine shows dialogs: a silent setup with a standard page walks
-# through it with the result "NEXT".
-dialogs_available() {
-  build probe_dialogs "$(source_with '
-Display Dialog: welcome | RESULT | TRUE | | |
-If: RESULT | 0 | NEXT | FALSE
-  Terminate with Exit Code: 7
-End')" "$support"
-  run probe_dialogs /s
-  [ "$rc" = 7 ]
-}
-
-components_available() {
-  build probe_components "$(source_with '
-Define Component: Probe | TRUE | probe
-Get Component State: Probe | STATE
-If: STATE | 4 | TRUE | FALSE
-  Terminate with Exit Code: 7
-End')"
-  run probe_components /s
-  [ "$rc" = 7 ]
-}
 
 # walk NAME DRIVER_STEPS: starts $work/NAME/setup.exe (with its windows) and
 # drives it; the steps end with wait-exit, so rc is the setup's full exit code.
@@ -61,8 +30,6 @@ walk() {
   fi
 }
 
-dialogs_available || skip "this engine build shows no dialogs yet"
-
 # The checks a script makes after its wizard: one exit code per mismatch.
 checks() {  # lines of "VARIABLE KIND VALUE CODE"
   local var kind value code
@@ -74,12 +41,12 @@ checks() {  # lines of "VARIABLE KIND VALUE CODE"
 
 install_loop='Set Variable: TARGETDIR | C:\Program Files\UI Test\
 Wizard Loop
-  Display Dialog: welcome | WIZARD | TRUE | | |
-  Display Dialog: license | WIZARD | TRUE | | |
-  Display Dialog: readme | WIZARD | TRUE | | |
-  Display Dialog: destination | WIZARD | TRUE | | |
-  Display Dialog: setuptype | WIZARD | TRUE | | |
-  Display Dialog: ready | WIZARD | TRUE | | |
+  Display Dialog: welcome | WIZARD | TRUE
+  Display Dialog: license | WIZARD | TRUE
+  Display Dialog: readme | WIZARD | TRUE
+  Display Dialog: destination | WIZARD | TRUE
+  Display Dialog: setuptype | WIZARD | TRUE
+  Display Dialog: ready | WIZARD | TRUE
 End'
 
 case "$1" in
@@ -198,7 +165,7 @@ wait-exit 60'
     expect_eq "$rc" 44 "what the script saw"
     ;;
   maintenance)
-    build maintenance "$(source_with "Display Dialog: maintenance | CHOICE | TRUE | | |
+    build maintenance "$(source_with "Display Dialog: maintenance | CHOICE | TRUE
 $(checks <<'C'
 CHOICE 0 NEXT 101
 REMOVE 4 TRUE 102
@@ -219,13 +186,13 @@ wait-exit 60'
   progress)
     # A progress page shown without waiting follows PROGRESS while the script
     # runs on; here the script waits for the user's cancel.
-    build progress "$(source_with 'Display Dialog: progress | SHOWN | FALSE | | |
+    build progress "$(source_with 'Display Dialog: progress | SHOWN | FALSE
 Set Variable: PROGRESSTEXT | Copying files
 Set Variable: PROGRESS | 40
 While: ABORT | 4 | FALSE | FALSE
 Wend
 Hide Dialog
-Display Dialog: finish | DONE | TRUE | | |
+Display Dialog: finish | DONE | TRUE
 '"$(checks <<'C'
 SHOWN 0 NOTMODAL 101
 DONE 0 NEXT 102
@@ -247,14 +214,16 @@ wait-exit 60'
   components)
     # Choosing components in the tree through its menu; a Complete setup skips
     # the page.
-    components_available || skip "this engine build has no component commands yet"
     build components "$(source_with 'Define Component: Main Program | TRUE | The program itself.
 Define Component: Documentation | TRUE | Manuals and help.
 Define Component: Tools | FALSE | Extra tools.
+# The results of the Get commands, defined for the compilation pass.
+Set Variable: DOC |
+Set Variable: TOOLS |
 Wizard Loop
-  Display Dialog: setuptype | WIZARD | TRUE | | |
+  Display Dialog: setuptype | WIZARD | TRUE
   Display Dialog: components | WIZARD | TRUE | PERSONALIZED | | FALSE
-  Display Dialog: ready | WIZARD | TRUE | | |
+  Display Dialog: ready | WIZARD | TRUE
 End
 Get Component State: Documentation | DOC
 Get Component State: Tools | TOOLS
@@ -293,30 +262,26 @@ wait-exit 60'
     ;;
   screenshots)
     # Every standard page on screen, kept as a picture.
-    components=''
-    if components_available; then
-      components='Define Component: Main Program | TRUE | The program itself.
-Define Component: Documentation | TRUE | Manuals and help.'
-    fi
-    build pages "$(source_with "$components
+    build pages "$(source_with "Define Component: Main Program | TRUE | The program itself.
+Define Component: Documentation | TRUE | Manuals and help.
 Set Variable: TARGETDIR | C:\\Program Files\\UI Test\\
 Wizard Loop
-  Display Dialog: welcome | WIZARD | TRUE | | |
-  Display Dialog: license | WIZARD | TRUE | | |
-  Display Dialog: readme | WIZARD | TRUE | | |
-  Display Dialog: destination | WIZARD | TRUE | | |
-  Display Dialog: setuptype | WIZARD | TRUE | | |
-  Display Dialog: components | WIZARD | TRUE | | |
-  Display Dialog: ready | WIZARD | TRUE | | |
+  Display Dialog: welcome | WIZARD | TRUE
+  Display Dialog: license | WIZARD | TRUE
+  Display Dialog: readme | WIZARD | TRUE
+  Display Dialog: destination | WIZARD | TRUE
+  Display Dialog: setuptype | WIZARD | TRUE
+  Display Dialog: components | WIZARD | TRUE
+  Display Dialog: ready | WIZARD | TRUE
 End
-Display Dialog: progress | | FALSE | | |
+Display Dialog: progress | | FALSE
 Set Variable: PROGRESSTEXT | Copying files
 Set Variable: PROGRESS | 60
 While: ABORT | 4 | FALSE | FALSE
 Wend
 Hide Dialog
-Display Dialog: maintenance | R | TRUE | | |
-Display Dialog: finish | R | TRUE | | |
+Display Dialog: maintenance | R | TRUE
+Display Dialog: finish | R | TRUE
 Terminate with Exit Code: 48")" "$support"
     steps=''
     for page in welcome license readme destination setuptype components ready; do

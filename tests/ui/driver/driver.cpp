@@ -59,6 +59,14 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out.empty() ? "none" : out;
 }
 
+// Whether the dialog is the only one its program shows.
+bool AloneInItsProgram(HWND dialog) {
+  const DWORD pid = ProcessOf(dialog);
+  for (HWND other : FindDialogs(""))
+    if (other != dialog && ProcessOf(other) == pid) return false;
+  return true;
+}
+
 std::string VisibleDialogs() {
   std::vector<std::string> names;
   for (HWND w : FindDialogs("")) names.push_back(PropertyText(w, "Quillmere.Dialog"));
@@ -244,16 +252,20 @@ void Driver::WaitDialog(const std::string& name, double seconds) {
   const Deadline deadline(seconds);
   while (true) {
     const std::vector<HWND> found = FindDialogs(name);
-    // A page with a message box over it is shown but takes no input yet.
+    // A page with a message box over it is shown but takes no input yet. A
+    // page beside another page of its program is in a page change: the wizard
+    // shows its next page before it hides the last one, and the page the
+    // wizard is leaving would lose a click, so the change must end first.
     for (HWND w : found) {
-      if (!AcceptsInput(w)) continue;
+      if (!AcceptsInput(w) || !AloneInItsProgram(w)) continue;
+      Settle(w);
+      if (!::IsWindowVisible(w) || !AloneInItsProgram(w)) continue;
       dialog_ = w;
       dialog_name_ = name;
       if (dialog_pid_ != ProcessOf(w)) {
         dialog_pid_ = ProcessOf(w);
         attached_.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, dialog_pid_));
       }
-      Settle(w);
       return;
     }
     if (started_ && ::WaitForSingleObject(started_.get(), 0) == WAIT_OBJECT_0) {

@@ -132,6 +132,30 @@ expect-exit 1602"
     expect_eq "$status" 0 "driver status ($err)"
     expect_contains "$(results)" "SHOWN=welcome.dfm,license.dfm" "pages shown"
     ;;
+  overlap)
+    # A wizard that shows its next page before it hides the last one loses a
+    # click made while both are on screen: wait-dialog returns only once the
+    # page change has ended, so no step of this walk is lost.
+    drive "start $fake results.txt overlap
+wait-dialog welcome.dfm 60
+click NextButton
+wait-dialog license.dfm
+check AcceptBox
+click NextButton
+wait-dialog options.dfm
+click BackButton
+wait-dialog license.dfm
+expect-enabled NextButton true
+click NextButton
+wait-dialog options.dfm
+click NextButton
+wait-dialog finish.dfm
+click FinishButton
+expect-exit 0"
+    expect_eq "$status" 0 "driver status ($err)"
+    expect_contains "$(results)" "SHOWN=welcome.dfm,license.dfm,options.dfm,license.dfm,options.dfm,finish.dfm" \
+      "pages shown"
+    ;;
   failures)
     # A failing step stops the script with status 1 and a message that says
     # what went wrong, and ends the program the script started; a script that

@@ -5,8 +5,11 @@
 // The pages mark their properties both ways the driver reads them: global
 // atoms, and (on the options page) addresses of strings in this process.
 //
-//   fake_wizard RESULTS.txt
+//   fake_wizard RESULTS.txt [overlap]
 //
+// With "overlap" the page being left stays on screen for a moment after the
+// next one appears, and a click that comes while both are shown is lost, as
+// in a wizard that shows its next page before it hides the last one.
 // Pages: welcome -> license (Next enabled by the accept box) -> options (edit,
 // combo box, list box, a tree with a context menu on the context-menu key, a
 // progress bar that fills) -> finish (its button inside a panel). Cancel asks
@@ -32,6 +35,9 @@ const char* const kPageIds[] = {"welcome.dfm", "license.dfm", "options.dfm", "fi
 
 HWND g_pages[kPageCount];
 int g_current = -1;
+bool g_overlap = false;
+constexpr UINT_PTR kLeaveTimer = 2;
+constexpr UINT kLeaveMs = 600;
 int g_exit_code = -1;
 std::vector<std::string> g_shown;
 std::map<std::string, std::string> g_results;
@@ -67,8 +73,20 @@ void Buttons(HWND page, bool back_enabled, bool next_enabled, bool by_address) {
   Make(page, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 413, 326, 75, 23, kCancel, "CancelButton", by_address);
 }
 
+// Whether more than one page is on screen (a page change under way).
+bool Changing() {
+  int shown = 0;
+  for (HWND p : g_pages) shown += ::IsWindowVisible(p) ? 1 : 0;
+  return shown > 1;
+}
+
 void Show(int page) {
-  if (g_current >= 0) ::ShowWindow(g_pages[g_current], SW_HIDE);
+  if (g_current >= 0) {
+    if (g_overlap)
+      ::SetTimer(g_pages[g_current], kLeaveTimer, kLeaveMs, nullptr);
+    else
+      ::ShowWindow(g_pages[g_current], SW_HIDE);
+  }
   g_current = page;
   g_shown.push_back(kPageIds[page]);
   ::ShowWindow(g_pages[page], SW_SHOW);
@@ -127,6 +145,11 @@ LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM w, LPARAM l) {
     case DM_GETDEFID:
       return MAKELRESULT(page == g_pages[kFinishPage] ? kFinish : kNext, DC_HASDEFID);
     case WM_TIMER: {
+      if (w == kLeaveTimer) {
+        ::KillTimer(page, kLeaveTimer);
+        if (page != g_pages[g_current]) ::ShowWindow(page, SW_HIDE);
+        return 0;
+      }
       HWND bar = ::GetDlgItem(page, kProgress);
       if (::SendMessageA(bar, PBM_STEPIT, 0, 0) >= 90) ::KillTimer(page, 1);
       return 0;
@@ -143,6 +166,7 @@ LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM w, LPARAM l) {
       return 0;  // the close box never closes a page
     case WM_COMMAND: {
       const int id = LOWORD(w), code = HIWORD(w);
+      if (g_overlap && Changing() && code == BN_CLICKED) return 0;
       if (id == kNext && code == BN_CLICKED && g_current + 1 < kPageCount) Show(g_current + 1);
       else if (id == kBack && code == BN_CLICKED && g_current > 0) Show(g_current - 1);
       else if (id == kFinish && code == BN_CLICKED) Finish(0);
@@ -264,6 +288,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   panel_class.lpszClassName = "FakePanel";
   ::RegisterClassA(&panel_class);
 
+  g_overlap = __argc > 2 && std::string(__argv[2]) == "overlap";
   BuildPages();
   Show(kWelcome);
   MSG msg;
