@@ -20,6 +20,8 @@ printf 'UI test readme.\r\nRead me first.\r\n' >"$support/readme.txt"
 walk() {
   local name=$1
   printf '%s\n' "start setup.exe" "$2" >"$work/$name/walk.txt"
+  # A picture of an earlier failure must not pass for one of this run.
+  rm -f "$artifacts/screenshots/failure-$name.png"
   local status=0
   (cd "$work/$name" && timeout 240 wine "$QM_BIN/uidriver.exe" \
     --failure-screenshot "$shots/failure-$name.png" -f walk.txt </dev/null \
@@ -48,6 +50,13 @@ Wizard Loop
   Display Dialog: setuptype | WIZARD | TRUE
   Display Dialog: ready | WIZARD | TRUE
 End'
+
+# The example setup of the README, built into $work/example.
+build_example() {
+  mkdir -p "$work/example"
+  "$QM_BUILDER" "$e2e_dir/../../examples/first-setup/setup.qms" -o "$work/example" \
+    --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+}
 
 case "$1" in
   walk_install)
@@ -312,12 +321,31 @@ wait-exit 60"
     ;;
   example_silent)
     # The example of the README runs silent: its wizard walks forward unseen.
-    mkdir -p "$work/example"
-    "$QM_BUILDER" "$e2e_dir/../../examples/first-setup/setup.qms" -o "$work/example" \
-      --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+    build_example
     run example /s '/l=C:\e2e-trace.txt'
     expect_eq "$rc" 0 "exit code of the example"
     expect_contains "$trace" "<Dialogs>" "dialogs preloaded"
+    ;;
+  example_walk)
+    # The example on screen, walked to its end like a user would.
+    build_example
+    walk example 'wait-dialog welcome.dfm 60
+click NextButton
+wait-dialog license.dfm
+check AcceptBox
+click NextButton
+wait-dialog readme.dfm
+click NextButton
+wait-dialog destination.dfm
+type TargetEdit "C:\First Setup"
+click NextButton
+wait-dialog ready.dfm
+expect-contains SummaryMemo "C:\First Setup"
+click NextButton
+wait-dialog finish.dfm 60
+click FinishButton
+wait-exit 60'
+    expect_eq "$rc" 0 "exit code of the example"
     ;;
   *)
     echo "unknown case $1" >&2

@@ -10,6 +10,7 @@
 // With "overlap" the page being left stays on screen for a moment after the
 // next one appears, and a click that comes while both are shown is lost, as
 // in a wizard that shows its next page before it hides the last one.
+//
 // Pages: welcome -> license (Next enabled by the accept box) -> options (edit,
 // combo box, list box, a tree with a context menu on the context-menu key, a
 // progress bar that fills) -> finish (its button inside a panel). Cancel asks
