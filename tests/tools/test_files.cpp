@@ -1,5 +1,10 @@
 #include "test_files.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <locale.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -31,6 +36,37 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+std::map<std::string, std::string> ReadArchive(const fs::path& path) {
+  // Read in a UTF-8 locale, or libarchive cannot give non-ASCII names.
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t previous = uselocale(utf8);
+  std::map<std::string, std::string> entries;
+  archive* a = archive_read_new();
+  archive_read_support_format_7zip(a);
+  EXPECT_EQ(archive_read_open_filename(a, path.c_str(), 10240), ARCHIVE_OK) << archive_error_string(a);
+  archive_entry* entry;
+  int r;
+  while ((r = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+    std::string name = archive_entry_pathname(entry);
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    if (archive_entry_filetype(entry) == AE_IFDIR) {
+      entries[name] = "<dir>";
+      continue;
+    }
+    std::string content;
+    char buffer[4096];
+    la_ssize_t got;
+    while ((got = archive_read_data(a, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(got));
+    EXPECT_EQ(got, 0) << archive_error_string(a);
+    entries[name] = content;
+  }
+  EXPECT_EQ(r, ARCHIVE_EOF) << archive_error_string(a);
+  archive_read_free(a);
+  uselocale(previous);
+  freelocale(utf8);
+  return entries;
 }
 
 std::string ReadFile(const fs::path& path) {

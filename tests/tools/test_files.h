@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace qm::builder::test {
@@ -32,6 +33,10 @@ extern const std::string kProductCode;
 // A minimal 32-bit PE image of the given total size whose one section ends at the
 // end of the file, the way a stripped engine build ends.
 std::string FakeStub(size_t size = 1024);
+
+// Entry name -> content of a 7z archive, read back with libarchive; folders map
+// to "<dir>". Failures are reported as test failures.
+std::map<std::string, std::string> ReadArchive(const std::filesystem::path& path);
 
 // Whether a program can be started (e.g. "7zz"), for tests that use it as an oracle.
 bool HaveProgram(const std::string& name);

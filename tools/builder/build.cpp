@@ -8,6 +8,7 @@
 #include "builder/output_folder.h"
 #include "builder/resource_archive.h"
 #include "builder/source_parser.h"
+#include "builder/standard_dialogs.h"
 #include "builder/stub_image.h"
 
 namespace fs = std::filesystem;
@@ -62,12 +63,12 @@ std::string CompileSourceFile(const std::string& source) {
   return RenderScript(CompileScript(LoadSetupSource(source)));
 }
 
-void Build(const BuildOptions& o) {
+std::vector<Diagnostic> Build(const BuildOptions& o) {
   SetupSource setup = LoadSetupSource(o.source);
   std::string script = RenderScript(CompileScript(setup));
   if (!o.scriptOnly.empty()) {
     WriteFileAtomically(o.scriptOnly, script);
-    return;
+    return {};
   }
 
   CheckBaseName(o.base);
@@ -76,13 +77,18 @@ void Build(const BuildOptions& o) {
   CheckStub(stub, o.stub);
   if (!fs::is_regular_file(o.zyr)) throw BuildError("archive library \"" + o.zyr + "\" does not exist");
 
+  std::vector<std::string> supportEntries;
+  if (!files.supportFolder.empty()) supportEntries = ResourceEntries(files.supportFolder);
+  DialogResources dialogs = ResolveDialogs(setup, supportEntries, setup.project.standardDialogs, o.dialogsFolder);
+
   StagedOutput out(o.outputFolder);
   out.WriteFile(o.base + ".exe", stub + script);
-  WriteResourceArchive(files.supportFolder, out.Stage(o.base + ".res"));
+  WriteResourceArchive(files.supportFolder, out.Stage(o.base + ".res"), dialogs.files);
   out.CopyFile("zyr.lib", o.zyr);
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
   if (!files.dataFolder.empty()) out.CopyFolder("data", files.dataFolder);
   out.Commit();
+  return dialogs.warnings;
 }
 
 }  // namespace qm::builder

@@ -1,6 +1,6 @@
 // quillbuild: builds a setup from its readable source.
 //
-//   quillbuild SOURCE -o OUTDIR --stub STUB.exe --zyr ZYR.lib [--base NAME]
+//   quillbuild SOURCE -o OUTDIR --stub STUB.exe --zyr ZYR.lib [--base NAME] [--dialogs DIR]
 //   quillbuild SOURCE --script-only FILE
 #include <cstdio>
 #include <cstring>
@@ -13,13 +13,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillbuild SOURCE -o OUTDIR --stub STUB.exe --zyr ZYR.lib [--base NAME]\n"
+    "usage: quillbuild SOURCE -o OUTDIR --stub STUB.exe --zyr ZYR.lib [--base NAME] [--dialogs DIR]\n"
     "       quillbuild SOURCE --script-only FILE\n"
     "\n"
     "Builds a setup from its source: OUTDIR receives NAME.exe (the stub with the\n"
     "compiled script appended), NAME.res (the support files), zyr.lib and the\n"
     "project's optional files. NAME defaults to \"setup\". With --script-only, only\n"
-    "the compiled script is written, to FILE.\n";
+    "the compiled script is written, to FILE. Dialogs the script shows that the\n"
+    "support folder lacks are taken from the standard pages in DIR (default: the\n"
+    "builder's own dialogs/standard).\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "quillbuild: " << problem << "\n" << kUsage;
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
       ok = value(o.zyr);
     } else if (arg == "--base") {
       ok = value(o.base);
+    } else if (arg == "--dialogs") {
+      ok = value(o.dialogsFolder);
     } else if (arg == "--script-only") {
       ok = value(o.scriptOnly);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -68,7 +72,11 @@ int main(int argc, char** argv) {
   }
 
   try {
-    qm::builder::Build(o);
+    for (const qm::builder::Diagnostic& warning : qm::builder::Build(o)) {
+      qm::builder::Diagnostic shown = warning;
+      shown.message = "warning: " + shown.message;
+      std::cerr << qm::builder::FormatDiagnostic(shown) << "\n";
+    }
   } catch (const qm::builder::SourceError& e) {
     std::cerr << e.what() << "\n";
     return 1;

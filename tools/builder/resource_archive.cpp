@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "builder/diagnostics.h"
@@ -75,9 +76,15 @@ std::vector<std::string> ResourceEntries(const fs::path& folder) {
   return entries;
 }
 
-void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath) {
-  std::vector<std::string> entries;
-  if (!folder.empty()) entries = ResourceEntries(folder);
+void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
+                          const std::vector<ExtraResource>& extras) {
+  // Entry name -> the file or folder it is made from.
+  std::map<std::string, fs::path> entries;
+  if (!folder.empty())
+    for (const std::string& name : ResourceEntries(folder)) entries.emplace(name, folder / fs::path(name));
+  for (const ExtraResource& extra : extras)
+    if (!entries.emplace(extra.entry, extra.source).second)
+      throw BuildError("support file \"" + extra.entry + "\" is given twice");
 
   Utf8LocaleScope locale;
   std::unique_ptr<archive, ArchiveDeleter> a(archive_write_new());
@@ -90,8 +97,7 @@ void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath) {
     Fail(a.get(), "cannot create \"" + archivePath.string() + "\"");
 
   std::vector<char> buffer(1 << 16);
-  for (const std::string& name : entries) {
-    const fs::path path = folder / fs::path(name);
+  for (const auto& [name, path] : entries) {
     const bool isFolder = fs::is_directory(path);
     std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!archive_entry_update_pathname_utf8(entry.get(), name.c_str()))

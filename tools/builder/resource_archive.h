@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/standard_dialogs.h"
+
 namespace qm::builder {
 
 // The entries of the archive for folder: every file and sub-folder below it, as
@@ -14,10 +16,13 @@ namespace qm::builder {
 // BuildError for anything that is neither a file nor a folder.
 std::vector<std::string> ResourceEntries(const std::filesystem::path& folder);
 
-// Writes a 7z archive of folder (LZMA2, LZMA-compressed header) to archive. The
-// output depends only on the entries' names and contents: entries are sorted and
-// carry a fixed time and fixed permissions. An empty folder path gives an archive
-// without entries. Throws a BuildError naming the entry that failed.
-void WriteResourceArchive(const std::filesystem::path& folder, const std::filesystem::path& archive);
+// Writes a 7z archive of folder (LZMA2, LZMA-compressed header) to archive, with
+// the extra files added at their entry names. The output depends only on the
+// entries' names and contents: entries are sorted and carry a fixed time and
+// fixed permissions. An empty folder path and no extras give an archive without
+// entries. Throws a BuildError naming the entry that failed, or an extra whose
+// name the folder already holds.
+void WriteResourceArchive(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                          const std::vector<ExtraResource>& extras = {});
 
 }  // namespace qm::builder

@@ -36,6 +36,8 @@ struct ProjectInfo {
   SourceText supportFolder;
   SourceText splashImage;
   SourceText dataFolder;
+  // Whether dialogs missing from the support folder come from the standard pages.
+  bool standardDialogs = true;
 };
 
 struct CompilerVariable {

@@ -400,6 +400,12 @@ class Parser {
       p.languageSelection = *b;
       return;
     }
+    if (k == "standard dialogs") {
+      std::optional<bool> b = ParseYesNo(value);
+      if (!b) return Error(pos.line, "standard dialogs must be yes or no");
+      p.standardDialogs = *b;
+      return;
+    }
     if (k == "payload total") {
       std::optional<int64_t> n = ParseSize(value);
       if (!n) return Error(pos.line, "payload total must be a size in bytes");
@@ -408,7 +414,7 @@ class Parser {
     }
     projectKeys_.erase(k);
     std::vector<std::string> known = {"product code", "revision code", "layout", "code page",
-                                      "language selection", "payload total"};
+                                      "language selection", "payload total", "standard dialogs"};
     for (const auto& [name, _] : texts) known.push_back(name);
     std::string message = "unknown project setting \"" + key + "\"";
     if (auto hint = SuggestName(k, known)) message += "; did you mean \"" + *hint + "\"?";
