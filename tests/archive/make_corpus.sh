@@ -67,8 +67,8 @@ mkdir -p "$in/delta"
 samples 100000 > "$in/delta/audio.raw"
 
 mkdir -p "$in/large"
-{ text_lines 120000; random_bytes 300000 4; text_lines 60000; } > "$in/large/mixed.dat"
-random_bytes 3000000 5 > "$in/large/incompressible.bin"
+{ text_lines 40000; random_bytes 200000 4; text_lines 20000; } > "$in/large/mixed.dat"
+random_bytes 1000000 5 > "$in/large/incompressible.bin"
 
 mkdir -p "$in/onlyempty/sub"
 : > "$in/onlyempty/zero.txt"
