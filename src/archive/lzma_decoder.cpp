@@ -282,21 +282,20 @@ bool LzmaDecoder::runLoop(const uint8_t*& inRef, const uint8_t* inLimit, size_t 
       unsigned prev = dict[(pos != 0 ? pos : dictSize) - 1];
       uint16_t* probs = literals + kLiteralCoderSize * (((static_cast<unsigned>(pos) & lpMask) << lc) + (prev >> (8 - lc)));
       unsigned symbol = 1;
+      // Eight bits either way; a fixed count lets the compiler unroll.
       if (state < 7) {
-        do {
-          symbol = (symbol << 1) | rc.bit(probs[symbol]);
-        } while (symbol < 0x100);
+        for (int i = 0; i < 8; ++i) symbol = (symbol << 1) | rc.bit(probs[symbol]);
       } else {
         size_t src = pos > rep0 ? pos - rep0 - 1 : pos + dictSize - rep0 - 1;
         unsigned matchByte = dict[src];
         unsigned offset = 0x100;
-        do {
+        for (int i = 0; i < 8; ++i) {
           matchByte <<= 1;
           unsigned matchBit = matchByte & offset;
           unsigned b = rc.bit(probs[offset + matchBit + symbol]);
           symbol = (symbol << 1) | b;
           offset &= b ? matchBit : ~matchBit;
-        } while (symbol < 0x100);
+        }
       }
       dict[pos++] = static_cast<uint8_t>(symbol);
       state = kLiteralNextState[state];
