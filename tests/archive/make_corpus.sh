@@ -138,3 +138,11 @@ hostile() {  # name where-hostile
 }
 for name in "${hostile_names[@]}"; do hostile "$name" everywhere; done
 for name in "${ansi_hostile_names[@]}"; do hostile "$name" ansi; done
+
+# A destination that holds a link to a folder outside it: extracting through the
+# link must be refused (the link is made here, on the host: the Windows tests
+# cannot make one).
+mkdir -p "$out/links/dest" "$out/links/outside"
+ln -s "$out/links/outside" "$out/links/dest/linked"
+(cd "$out/hostile_src" && "$sevenzip" a -bd -bso0 -bsp0 "$out/links/through_link.7z" ordinary.txt victim.txt)
+"$sevenzip" rn -bd -bso0 -bsp0 "$out/links/through_link.7z" victim.txt linked/evil.txt

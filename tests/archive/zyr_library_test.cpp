@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/zyr_api.h"
+#include "archive_builder.h"
 #include "test_support.h"
 
 #if defined(_WIN32)
@@ -435,6 +436,46 @@ TEST_F(ZyrLibraryTest, NamesOutsideTheCodePageAreRefusedOnlyThere) {
   EXPECT_EQ(extractAll(Archive("unicode_names"), out.str(), ""), 0u);
   for (const std::string& diff : CompareTrees(CorpusDir() / "expected/unicode_names", out.path())) ADD_FAILURE() << diff;
 #endif
+}
+
+TEST_F(ZyrLibraryTest, NothingIsWrittenThroughALinkInTheDestination) {
+  // links/dest/linked points to links/outside (made by the corpus script).
+  const fs::path links = CorpusDir() / "links";
+  const std::string archive = (links / "through_link.7z").string();
+  EXPECT_EQ(extractNames(archive, (links / "dest").string(), {"linked\\evil.txt"}, ""),
+            static_cast<uint32_t>(ZYR_ERROR_ILLEGAL_PATH));
+  EXPECT_TRUE(fs::is_empty(links / "outside"));
+}
+
+TEST_F(ZyrLibraryTest, RefusesMethodsAndDictionariesItCannotHandle) {
+  ScratchDir work("limits");
+  struct Case {
+    const char* what;
+    test::OneFolder folder;
+    uint32_t error;
+  };
+  std::vector<Case> cases = {
+      {"BZip2", {0x040202, {}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
+      {"PPMd", {0x030401, {6, 0, 0, 0, 1}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
+  };
+#if defined(_WIN32)
+  // A 3 GB window cannot be had in a 32-bit process: an error, not a crash.
+  cases.push_back({"3 GB LZMA window", {0x030101, {0x5D, 0xFF, 0xFF, 0xFF, 0xFF}, 3'000'000'000ull, std::nullopt},
+                   ZYR_ERROR_OUT_OF_MEMORY});
+  cases.push_back({"3 GB LZMA2 window", {0x21, {40}, 3'000'000'000ull, std::nullopt}, ZYR_ERROR_OUT_OF_MEMORY});
+#endif
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::Bytes packed(64, 0);
+    const test::Bytes bytes = test::MakeArchive(packed, test::SingleFileHeader(c.folder, packed.size()));
+    const fs::path file = work.path() / ("case" + std::to_string(n++) + ".7z");
+    WriteFile(file, std::string(bytes.begin(), bytes.end()));
+    uint32_t error = 0;
+    EXPECT_EQ(list(file.string(), "", &error).size(), 1u) << "listing needs no decoder";
+    ScratchDir out("limits_out");
+    EXPECT_EQ(extractAll(file.string(), out.str(), ""), c.error);
+  }
 }
 
 }  // namespace
