@@ -46,24 +46,29 @@ HeaderWriter& HeaderWriter::name(const std::u16string& s) {
   return *this;
 }
 
-Bytes MakeArchive(const Bytes& packed, const Bytes& header) {
+Bytes SignatureHeader(uint64_t nextHeaderOffset, const Bytes& header) {
   HeaderWriter start;
-  start.u64(packed.size()).u64(header.size()).u32(static_cast<uint32_t>(crc32(0, header.data(), static_cast<uInt>(header.size()))));
+  start.u64(nextHeaderOffset).u64(header.size()).u32(static_cast<uint32_t>(crc32(0, header.data(), static_cast<uInt>(header.size()))));
   Bytes a = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
   HeaderWriter crc;
   crc.u32(static_cast<uint32_t>(crc32(0, start.data().data(), 20)));
   a.insert(a.end(), crc.data().begin(), crc.data().end());
   a.insert(a.end(), start.data().begin(), start.data().end());
+  return a;
+}
+
+Bytes MakeArchive(const Bytes& packed, const Bytes& header) {
+  Bytes a = SignatureHeader(packed.size(), header);
   a.insert(a.end(), packed.begin(), packed.end());
   a.insert(a.end(), header.begin(), header.end());
   return a;
 }
 
-Bytes SingleFileHeader(const OneFolder& f, uint64_t packedSize) {
+Bytes SingleFileHeader(const OneFolder& f, uint64_t packedSize, uint64_t packPos) {
   HeaderWriter h;
   h.byte(0x01);                                         // Header
   h.byte(0x04);                                         // MainStreamsInfo
-  h.byte(0x06).number(0).number(1);                     // PackInfo: pos 0, 1 stream
+  h.byte(0x06).number(packPos).number(1);               // PackInfo: 1 stream
   h.byte(0x09).number(packedSize).byte(0x00);           // sizes, End
   h.byte(0x07).byte(0x0B).number(1).byte(0);            // UnpackInfo, Folder, 1 folder, inline
   int idSize = 1;
@@ -80,6 +85,16 @@ Bytes SingleFileHeader(const OneFolder& f, uint64_t packedSize) {
   HeaderWriter names;
   names.byte(0).name(f.name);
   h.byte(0x11).number(names.data().size()).bytes(names.data());
+  if (f.modified) {
+    HeaderWriter times;
+    times.byte(1).byte(0).u64(*f.modified);             // all defined, inline
+    h.byte(0x14).number(times.data().size()).bytes(times.data());
+  }
+  if (f.attributes) {
+    HeaderWriter attributes;
+    attributes.byte(1).byte(0).u32(*f.attributes);
+    h.byte(0x15).number(attributes.data().size()).bytes(attributes.data());
+  }
   h.byte(0x00);                                         // End of FilesInfo
   h.byte(0x00);                                         // End of Header
   return h.data();

@@ -26,7 +26,11 @@ class HeaderWriter {
   Bytes data_;
 };
 
-// Signature header + packed data + header, with both CRCs filled in.
+// The 32-byte signature header announcing `header` at nextHeaderOffset bytes
+// after it, with both CRCs filled in.
+Bytes SignatureHeader(uint64_t nextHeaderOffset, const Bytes& header);
+
+// Signature header + packed data + header.
 Bytes MakeArchive(const Bytes& packed, const Bytes& header);
 
 struct OneFolder {
@@ -35,11 +39,13 @@ struct OneFolder {
   uint64_t unpackSize;
   std::optional<uint32_t> crc;
   std::u16string name = u"file.bin";
+  std::optional<uint32_t> attributes = std::nullopt;
+  std::optional<uint64_t> modified = std::nullopt;  // FILETIME
 };
 
 // A plain header: one folder with one coder and one packed stream (of
-// packedSize bytes at offset 0) holding one file.
-Bytes SingleFileHeader(const OneFolder& folder, uint64_t packedSize);
+// packedSize bytes at packPos after the signature header) holding one file.
+Bytes SingleFileHeader(const OneFolder& folder, uint64_t packedSize, uint64_t packPos = 0);
 
 // A tiny LZMA encoder for tests: a literal zero followed by repeat matches, i.e.
 // `size` zero bytes, in a few kilobytes (lc=3 lp=0 pb=2).

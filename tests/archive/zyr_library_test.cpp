@@ -4,6 +4,9 @@
 // linked in, so the same checks also run under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -476,6 +479,70 @@ TEST_F(ZyrLibraryTest, RefusesMethodsAndDictionariesItCannotHandle) {
     ScratchDir out("limits_out");
     EXPECT_EQ(extractAll(file.string(), out.str(), ""), c.error);
   }
+}
+
+TEST_F(ZyrLibraryTest, ReadsAnArchiveLargerThan4GiB) {
+  // A sparse file: the packed data and the header lie beyond 5 GB, with a hole
+  // before them. Offsets must stay 64-bit through every layer, in the 32-bit
+  // library too.
+  ScratchDir work("sparse");
+  const std::string data = "data found beyond the first 4 GiB of the archive\n";
+  const uint64_t packPos = 5'000'000'000ull;
+  const test::Bytes packed(data.begin(), data.end());
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, packed.data(), static_cast<uInt>(packed.size())));
+  const test::Bytes header = test::SingleFileHeader({0x00, {}, packed.size(), crc, u"far.txt"}, packed.size(), packPos);
+  const test::Bytes start = test::SignatureHeader(packPos + packed.size(), header);
+  test::Bytes tail = packed;
+  tail.insert(tail.end(), header.begin(), header.end());
+  const fs::path file = work.path() / "sparse.7z";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  }
+  fs::resize_file(file, 32 + packPos);  // the hole
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  }
+  ASSERT_EQ(fs::file_size(file), 32 + packPos + tail.size());
+
+  uint32_t error = 0;
+  std::vector<std::string> names;
+  list(file.string(), "", &error, &names);
+  ASSERT_EQ(error, 0u);
+  EXPECT_EQ(names, std::vector<std::string>{"far.txt"});
+  ScratchDir out("sparse_out");
+  ASSERT_EQ(extractAll(file.string(), out.str(), ""), 0u);
+  EXPECT_EQ(ReadFile(out.path() / "far.txt"), data);
+}
+
+TEST_F(ZyrLibraryTest, AppliesAttributesAndTimes) {
+  ScratchDir work("attributes");
+  const std::string data = "protected";
+  const test::Bytes packed(data.begin(), data.end());
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, packed.data(), static_cast<uInt>(packed.size())));
+  const uint64_t modified = 0x01D2F00A12345670ull;  // a day in 2017
+  const uint32_t readOnlyHidden = 0x01 | 0x02;
+  const test::Bytes bytes = test::MakeArchive(
+      packed, test::SingleFileHeader({0x00, {}, packed.size(), crc, u"dir/file.txt", readOnlyHidden, modified}, packed.size()));
+  WriteFile(work.path() / "attributes.7z", std::string(bytes.begin(), bytes.end()));
+  ScratchDir out("attributes_out");
+  ASSERT_EQ(extractAll((work.path() / "attributes.7z").string(), out.str(), ""), 0u);
+  const fs::path file = out.path() / "dir" / "file.txt";
+  EXPECT_EQ(ReadFile(file), data);
+#if defined(_WIN32)
+  const DWORD attributes = GetFileAttributesW(file.wstring().c_str());
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN});
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  ASSERT_TRUE(GetFileAttributesExW(file.wstring().c_str(), GetFileExInfoStandard, &info));
+  EXPECT_EQ((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime, modified);
+  SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none) << "read-only";
+  const auto sinceEpoch = std::chrono::file_clock::to_sys(fs::last_write_time(file)).time_since_epoch();
+  const int64_t unix100ns = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100;
+  EXPECT_EQ(static_cast<uint64_t>(unix100ns + 116444736000000000LL), modified);
+#endif
 }
 
 }  // namespace
