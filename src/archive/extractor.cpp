@@ -118,7 +118,11 @@ class Extraction : public ExtractSink {
     const Planned& plan = *byEntry.at(entryIndex);
     progress_.startFile(plan.name);
     std::unique_ptr<OutputFile> file = prepare(plan);
-    if (!file) return nullptr;
+    if (!file) {
+      // A kept file counts as done: the progress still ends at the total.
+      progress_.advance(reader_.entries()[entryIndex].size);
+      return nullptr;
+    }
     return std::make_unique<FileWriter>(std::move(file), InfoOf(reader_.entries()[entryIndex]), progress_);
   }
 

@@ -371,6 +371,10 @@ TEST_F(ZyrLibraryTest, AnswersDecideAboutExistingFiles) {
     EXPECT_EQ(extractAll(Archive("copy"), out.str(), ""), c.error);
     EXPECT_EQ(g_log.queryCalls, 1);
     EXPECT_EQ(g_log.confirmCalls, c.readOnly && c.queryAnswer == ZYR_QUERY_OVERWRITE ? 1 : 0);
+    if (c.error == 0) {
+      ASSERT_FALSE(g_log.done.empty());
+      EXPECT_EQ(g_log.done.back(), g_log.total) << "kept files count as done";
+    }
     EXPECT_EQ(ReadFile(target) == ReadFile(expectedFile), c.replaced);
     if (!c.replaced) {
       EXPECT_EQ(ReadFile(target), "old content");
