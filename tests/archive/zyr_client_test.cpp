@@ -160,6 +160,12 @@ TEST_F(ZyrClientTest, ExtractsResourcesOverwritingWithFolders) {
   ASSERT_TRUE(r.ok) << r.errorText;
   for (const std::string& diff : CompareTrees(CorpusDir() / "expected/lzma2_solid", out.path())) ADD_FAILURE() << diff;
 
+  // A destination that does not exist yet, given with a trailing backslash as
+  // the engine's folder values are.
+  r = ExtractResources(Archive("lzma2_solid"), out.str() + "\\new folder\\deeper\\");
+  ASSERT_TRUE(r.ok) << r.errorText;
+  EXPECT_TRUE(fs::exists(out.path() / "new folder" / "deeper" / "mixed" / "docs" / "readme.txt"));
+
   r = ExtractResources(CorpusDir().string() + "/none.7z", out.str());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.errorText, "The archive file was not found");
