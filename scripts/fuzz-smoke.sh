@@ -6,6 +6,7 @@ set -euo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${QM_FUZZ_RUNS:-20000}
+seconds=${QM_FUZZ_SECONDS:-60}  # per target, whichever limit comes first
 status=0
 for target in "$build"/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
@@ -13,8 +14,8 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   seeds="$root/tests/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
-  echo "fuzz: $name ($runs runs)"
-  if ! "$target" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
+  echo "fuzz: $name (up to $runs runs or $seconds s)"
+  if ! "$target" -runs="$runs" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
     tail -40 "$work.log"
     status=1
   fi

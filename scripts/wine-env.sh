@@ -26,9 +26,10 @@ qm_wine_up() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   fi
   wineserver -p 300 >/dev/null 2>&1 || true
-  # Start the prefix's services now: started by the first test program they would
-  # inherit its output pipe and keep CTest waiting for the pipe to close.
-  wineboot >/dev/null 2>&1 </dev/null || true
+  # Start the prefix's background services now, detached from the caller's
+  # output: started by the first test program instead, they would inherit
+  # CTest's output pipe and hold it open until the server exits.
+  wine wineboot >/dev/null 2>&1 || true
 }
 
 qm_wine_down() {

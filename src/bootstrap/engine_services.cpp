@@ -1,0 +1,125 @@
+#include "bootstrap/engine_services.h"
+
+#include "bootstrap/installer_cache.h"
+#include "commands/component_commands.h"
+#include "commands/component_data.h"
+#include "commands/component_file_io.h"
+#include "commands/variable_commands.h"
+#include "script/script_error.h"
+#include "script/text.h"
+#include "system/system_info.h"
+#include "ui/host/wizard_dialogs.h"
+#include "ui/wizard/dialog_commands.h"
+
+namespace qm {
+
+namespace {
+
+// A cache file that cannot be read counts as missing: the run goes on with what the
+// setup was built with, as it would on a first install.
+std::optional<std::string> ReadCacheFile(const std::string& path, const std::string& bitnessMode) {
+  try {
+    return ReadComponentFile(path, bitnessMode);
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> ReadLines(const std::string& path, const std::string& bitnessMode) {
+  std::optional<std::string> text = ReadCacheFile(path, bitnessMode);
+  return text ? SplitLines(*text) : std::vector<std::string>();
+}
+
+}  // namespace
+
+EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
+    : vars_(vars), session_(session), components_(components) {}
+
+void EngineServices::Attach(Interpreter& interpreter) {
+  run_ = &interpreter;
+  components_.Initialise(interpreter.Script().componentSizes);
+}
+
+std::string EngineServices::CacheBase(bool allUsers) {
+  return qm::CacheBase(vars_, vars_.Get("PRODUCTCODE"), vars_.Get("REVISIONCODE"), allUsers);
+}
+
+bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
+
+bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
+
+void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
+
+void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
+
+std::string EngineServices::CacheFolder() {
+  // A layout-3 setup keeps the cache of the installed revision it patches; without a
+  // patch step it has no revision to name a cache by.
+  std::string revision = run_ && run_->Script().layout == 3 ? run_->installedRevisionCode : vars_.Get("REVISIONCODE");
+  return InstallerCacheFolder(CacheBase(IsTrue(vars_.Get("ALLUSERS"))), revision);
+}
+
+void EngineServices::LoadDataFile(const std::string& path) {
+  if (!run_) return;
+  std::optional<std::string> text = ReadCacheFile(path, run_->bitnessMode);
+  if (!text) return;
+  LoadComponentData(ParseComponentData(*text), components_, vars_, {run_->persistedVariables, run_->bitnessMode},
+                    IsTrue(vars_.Get("MAINTENANCE")));
+}
+
+// Defines, not re-initialises: the bootstrap runs again when a script moves the cache
+// (OVERRIDECACHE), and the components the script has defined by then must stay.
+void EngineServices::DefinePredefinedComponent() {
+  components_.Define(std::string(TComponentStore::kPredefined), true, "");
+}
+
+void EngineServices::AddSelectedComponentSizes() {
+  if (!run_) return;
+  const CompiledScript& script = run_->Script();
+  components_.AddSelectedSizes([&](std::string_view name) { return script.ComponentSize(name); });
+}
+
+void EngineServices::ResetDiskSpace() { components_.ResetDiskSpace(); }
+
+void EngineServices::LoadCacheLists(const std::string& dataFileBase) {
+  std::string mode = run_ ? run_->bitnessMode : "Win32";
+  lists_.previousPins = ReadLines(dataFileBase + ".lnk", mode);
+  lists_.parameters = ReadLines(dataFileBase + ".par", mode);
+}
+
+void EngineServices::WriteCacheData() {
+  if (!run_ || session_.cacheRemoved) return;
+  std::string folder = CacheFolder();
+  if (folder.empty()) return;
+  bool compress = IsTrue(vars_.Get("KUVO_COMPRESS_INSTALLER_CACHE"));
+  PrepareCacheFolder(folder, compress);
+  if (run_->persistedVariables.empty()) return;
+  std::string path = DataFilePath(folder, session_.msiPath);
+  CreateCacheFileFolder(path, compress);
+  std::string dataFolder = vars_.Get("DATADIR");
+  ComponentData current = CollectComponentData(components_, vars_, run_->persistedVariables, run_->bitnessMode,
+                                               ShortFolderName(dataFolder));
+  WriteDataFile(path, current, session_.cacheWritten, run_->bitnessMode);
+}
+
+void EngineServices::FinishRun() {
+  if (!run_) return;
+  const CompiledScript& script = run_->Script();
+  std::string cacheSources = script.ExpandCompilerVariables("#CACHESOURCES#");
+  if (script.layout == 2 && EqualsNoCase(cacheSources, "FALSE")) {
+    std::string folder = CacheFolder();
+    if (!folder.empty()) PruneCachedSources(folder);
+  }
+  WriteCacheData();
+}
+
+CommandTable BuildCommandTable() {
+  CommandTable table = MakeBaseCommandTable();
+  RegisterVariableCommands(table);
+  RegisterSystemInfoCommands(table);
+  RegisterComponentCommands(table);
+  RegisterDialogCommands(table);
+  return table;
+}
+
+}  // namespace qm

@@ -1,0 +1,62 @@
+// The engine's implementation of the services the interpreter takes from the other
+// subsystems. Each subsystem plugs in here as it arrives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/component_store.h"
+#include "script/interpreter.h"
+
+namespace qm {
+
+// The lists kept beside the data file in the installer cache.
+struct CacheLists {
+  std::vector<std::string> previousPins;  // base name + ".lnk": the last run's pin list
+  std::vector<std::string> parameters;    // base name + ".par"
+};
+
+class EngineServices : public RunServices {
+ public:
+  EngineServices(TVariableManager& vars, Session& session, TComponentStore& components = Components());
+  // The run these services serve; set once the interpreter exists, before it runs.
+  // The component store starts the run empty but for the sizes the setup was built
+  // with and the predefined component.
+  void Attach(Interpreter& interpreter);
+
+  std::string CacheBase(bool allUsers) override;
+  bool WizardFetch(Interpreter& interpreter) override;
+  bool ProgressShown() override;
+  void RefreshProgress(const std::string& text, int percent) override;
+  void FinalCleanup() override;
+  void LoadDataFile(const std::string& path) override;
+  void DefinePredefinedComponent() override;
+  void AddSelectedComponentSizes() override;
+  void ResetDiskSpace() override;
+  void LoadCacheLists(const std::string& dataFileBase) override;
+  // The end of a run's cache work: the cache folder hidden and compressed as set, and
+  // the data file written when variables are persisted.
+  void WriteCacheData() override;
+
+  // What start-up does once the interpreter has returned: drops the cached sources a
+  // layout-2 setup is built not to keep, then WriteCacheData.
+  void FinishRun();
+
+  // This run's installer cache folder; empty when it has none (see
+  // InstallerCacheFolder).
+  std::string CacheFolder();
+  const CacheLists& Lists() const { return lists_; }
+
+ private:
+  TVariableManager& vars_;
+  Session& session_;
+  TComponentStore& components_;
+  Interpreter* run_ = nullptr;
+  CacheLists lists_;
+};
+
+// The dispatch table of this build: every built-in name, with the handlers of the
+// command families this build contains.
+CommandTable BuildCommandTable();
+
+}  // namespace qm

@@ -1,0 +1,71 @@
+#include "script/comma_text.h"
+
+namespace qm {
+
+static bool NeedsQuotes(std::string_view item) {
+  if (item.empty()) return true;
+  for (char c : item)
+    if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') return true;
+  return false;
+}
+
+std::string ToCommaText(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out.push_back(',');
+    const std::string& item = items[i];
+    if (!NeedsQuotes(item)) {
+      out += item;
+      continue;
+    }
+    out.push_back('"');
+    for (char c : item) {
+      if (c == '"') out.push_back('"');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  return out;
+}
+
+static bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::vector<std::string> FromCommaText(std::string_view text) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < text.size() && IsSpace(text[i])) ++i;
+  };
+  skipSpace();
+  while (i < text.size()) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            item.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item.push_back(text[i++]);
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && !IsSpace(text[i])) item.push_back(text[i++]);
+    }
+    items.push_back(std::move(item));
+    skipSpace();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      skipSpace();
+      // A trailing comma still separates an (empty) last item.
+      if (i >= text.size()) items.emplace_back();
+    }
+  }
+  return items;
+}
+
+}  // namespace qm

@@ -1,0 +1,15 @@
+// Comma text: a list of strings as one line of text. An item that is empty or holds
+// a blank, a control character, a comma or a double quote is written in double
+// quotes with its inner quotes doubled; the others are written as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+std::string ToCommaText(const std::vector<std::string>& items);
+std::vector<std::string> FromCommaText(std::string_view text);
+
+}  // namespace qm

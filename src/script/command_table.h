@@ -1,0 +1,39 @@
+// The dispatch table: built-in command names, compared case-sensitively, each with
+// its handler. Every name the engine knows is registered; a family that is not part
+// of this build registers a handler that ends the run with a clear message instead
+// of silently doing nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace qm {
+
+class Interpreter;
+using CommandHandler = std::function<void(Interpreter&)>;
+
+class CommandTable {
+ public:
+  // Adds or replaces the handler of a built-in name.
+  void Add(std::string name, CommandHandler handler);
+  const CommandHandler* Find(std::string_view name) const;
+  bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+
+ private:
+  std::unordered_map<std::string, CommandHandler> handlers_;
+};
+
+// Every built-in command name, in the order of the dispatch table.
+const std::vector<std::string_view>& BuiltinCommandNames();
+
+// A table holding every built-in name: the control-flow commands and the names that
+// have no run-time action with their handlers, all others with the "not available"
+// handler. Command families replace their entries afterwards.
+CommandTable MakeBaseCommandTable();
+
+// The handler of a command whose family this build does not contain.
+void CommandNotAvailable(Interpreter& interpreter);
+
+}  // namespace qm

@@ -1,0 +1,86 @@
+// The compiled setup script once loaded: the global lists of the run and the
+// accessors through which the engine reaches a command's name, flags, parameters,
+// source position and the project-wide values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/string_list.h"
+
+namespace qm {
+
+// The parameter sections searched by Parameter(), in order. The loader puts the
+// script's own parameter section in it as its only member.
+using ParameterSet = std::vector<const HashedStringList*>;
+
+struct CompiledScript {
+  std::vector<std::string> commandNames;   // section 1
+  std::vector<std::string> commandGuids;   // section 2
+  HashedStringList parameters;             // section 3, "$DOLLAR$" lines unescaped
+  std::vector<std::string> disabledFlags;  // section 4
+  std::string productCode;                 // 5
+  std::string title;                       // 6
+  std::vector<std::string> pluginCommands; // 7
+  std::string publisher;                   // 8
+  std::string contact;                     // 9
+  std::string helpLink;                    // 10
+  std::string updateLink;                  // 11
+  std::string comments;                    // 12
+  std::string version;                     // 13
+  std::vector<std::string> webMediaPasswords;  // 14, pairs
+  std::vector<std::string> sourceFolders;      // 15
+  int32_t layout = 0;                          // 16
+  std::vector<std::string> componentSizes;     // 17, pairs
+  std::string revisionCode;                    // 18
+  std::vector<std::string> webMediaFileMap;    // 19, triples
+  bool languageSelection = false;              // 20
+  std::string defaultLanguage;                 // 21
+  HashedStringList commandHeaders;             // 22, pairs (header, index)
+  std::vector<std::string> compilerVariables;  // 23, pairs
+  int32_t codePage = 0;                        // 24
+  std::vector<std::string> sourceMap;          // 25
+  int64_t payloadTotal = 0;                    // 26
+  std::vector<std::string> nativeFiles;        // 27
+
+  size_t CommandCount() const { return commandNames.size(); }
+  // Line index of the parallel lists; a list-index failure past their end.
+  const std::string& CommandName(size_t index) const;
+  const std::string& CommandGuid(size_t index) const;
+  bool IsDisabled(size_t index) const;  // flag text is exactly "C"
+  std::string SourceFolder(size_t index) const;  // empty past the end
+
+  ParameterSet Parameters() const { return ParameterSet{&parameters}; }
+
+  // Source position of a command for messages: file name without folder and
+  // extension, and the 0-based line (messages show line + 1).
+  std::string SourceFile(size_t index) const;
+  int32_t SourceLine(size_t index) const;
+
+  int64_t ComponentSize(std::string_view name) const;
+  std::string WebMediaPassword(std::string_view block) const;
+  bool IsPluginCommand(std::string_view name) const;
+
+  // The 8-hex-digit header of an install-time command. With the native engine on,
+  // only the four commands that carry files have one. Fails with the rebuild text
+  // when none is recorded, unless failures are suppressed (then empty).
+  std::string CommandHeader(size_t index, bool nativeEngine, bool suppressErrors) const;
+
+  // Replaces "#NAME#" references by the values of the script's compiler variables,
+  // again on the result while it changes and still holds "#". Cycles end after a
+  // bounded number of rounds.
+  std::string ExpandCompilerVariables(std::string_view text) const;
+  // Whether a compiler variable expands to "TRUE" (ignoring case).
+  bool CompilerFlag(std::string_view name) const;
+};
+
+// Parameter k of the command whose GUID is guid: the line k positions after the first
+// line equal to the GUID in the first member that holds it; k = 0 is the GUID itself.
+// Empty when no member holds the GUID or the command's block has fewer lines.
+std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k);
+
+extern const char* const kHeaderRebuildText;
+
+}  // namespace qm

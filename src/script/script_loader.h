@@ -1,0 +1,19 @@
+// Reads the compiled script (a line-oriented text of 27 sections) into the run's
+// global lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "script/compiled_script.h"
+
+namespace qm {
+
+// Parses the whole text of a compiled script. Fails with a ScriptError naming the
+// section and line when the text ends early or an integer line is malformed.
+CompiledScript ParseScript(std::string_view text);
+
+// Reads the file at path (a local file name in the ANSI code page) and parses it.
+CompiledScript LoadScript(const std::string& path);
+
+}  // namespace qm

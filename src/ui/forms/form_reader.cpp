@@ -1,0 +1,76 @@
+#include "ui/forms/form_reader.h"
+
+#include <fstream>
+
+#include "ui/forms/control_classes.h"
+#include "ui/forms/read_guard.h"
+
+namespace qm::forms {
+
+namespace {
+
+constexpr std::string_view kBinarySignature = "TPF0";
+
+std::string describe(FormError::Where where, std::size_t position, const std::string& reason,
+                     const std::string& file) {
+  std::string text = "Failed to read design";
+  if (!file.empty()) text += " '" + file + "'";
+  switch (where) {
+    case FormError::Where::Line: text += " at line " + std::to_string(position); break;
+    case FormError::Where::Offset: text += " at offset " + std::to_string(position); break;
+    case FormError::Where::Nowhere: break;
+  }
+  return text + ": " + reason;
+}
+
+}  // namespace
+
+FormError::FormError(Where where, std::size_t position, const std::string& reason,
+                     const std::string& file)
+    : std::runtime_error(describe(where, position, reason, file)),
+      where_(where),
+      position_(position),
+      reason_(reason),
+      file_(file) {}
+
+void detail::ReadGuard::check_class(std::string_view class_name, std::size_t position) const {
+  if (!is_registered_control_class(class_name) && !same_name(class_name, form_class_)) {
+    fail(position, "class '" + std::string(class_name) +
+                       "' is not one of the control classes a dialog may use");
+  }
+}
+
+DesignEncoding detect_encoding(std::string_view data) {
+  return data.substr(0, kBinarySignature.size()) == kBinarySignature ? DesignEncoding::Binary
+                                                                     : DesignEncoding::Text;
+}
+
+Object read_form(std::string_view data, const ReadLimits& limits) {
+  return detect_encoding(data) == DesignEncoding::Binary ? read_form_binary(data, limits)
+                                                         : read_form_text(data, limits);
+}
+
+Object load_form_file(const std::string& path, const ReadLimits& limits) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FormError(FormError::Where::Nowhere, 0, "cannot open the file", path);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw FormError(FormError::Where::Nowhere, 0, "cannot read the file", path);
+  if (static_cast<std::uint64_t>(size) > kMaxDesignFileSize) {
+    throw FormError(FormError::Where::Nowhere, 0,
+                    "the file is larger than " + std::to_string(kMaxDesignFileSize) + " bytes",
+                    path);
+  }
+  std::string data(static_cast<std::size_t>(size), '\0');
+  in.seekg(0, std::ios::beg);
+  if (!in.read(data.data(), size)) {
+    throw FormError(FormError::Where::Nowhere, 0, "cannot read the file", path);
+  }
+  try {
+    return read_form(data, limits);
+  } catch (const FormError& e) {
+    throw FormError(e.where(), e.position(), e.reason(), path);
+  }
+}
+
+}  // namespace qm::forms

@@ -1,0 +1,71 @@
+// The wizard's dialog system over Win32: the registry of dialog hosts
+// preloaded at start-up under their command indexes, showing and hiding them
+// (modal pages wait in a message loop of their own), placement memory, the
+// hidden main window, and the platform services the page logic uses (message
+// boxes, folder browsing, links). Start-up creates it; the dialog commands and
+// the interpreter's hooks reach it through the functions below.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bootstrap/dialog_system.h"
+#include "script/session.h"
+#include "ui/components/component_source.h"
+
+namespace qm::ui {
+
+// Translations of dialog texts; the default knows none.
+class ControlTranslator {
+ public:
+  virtual ~ControlTranslator() = default;
+  virtual bool LanguageLoaded() { return false; }
+  virtual std::optional<std::string> Translate(const std::string& dialog, const std::string& control) {
+    (void)dialog, (void)control;
+    return std::nullopt;
+  }
+};
+
+// The dialog system of this process, registered as the dialog commands' port
+// for its lifetime.
+std::unique_ptr<DialogSystem> CreateWizardDialogs(Session& session);
+
+// Plug-in points for the component store (the process's store by default) and
+// the translations (none by default).
+void SetWizardComponents(ComponentSource* components);
+void SetWizardTranslator(ControlTranslator* translator);
+
+// The interpreter's progress hooks: whether a dialog window is on screen, and
+// a refresh with PROGRESSTEXT and PROGRESS (0-100) of the current page.
+bool WizardProgressShown();
+void WizardRefreshProgress(const std::string& text, int percent);
+// While a worker runs, every page's one-second timer shows the published
+// progress of the current page.
+void SetProgressDisplay(bool on);
+// Installer progress mode (the installer run drives the progress page): the
+// current page's one-second timer starts the installer through start, at most
+// a second after the mode is entered, then shows its published progress and
+// ends the page with "the installer finished" once KUVO_thFinished is "TRUE".
+// In silent mode start runs at once. False when no page is current: the
+// installer run needs a progress dialog on screen.
+bool EnterInstallerProgressMode(std::function<void()> start);
+// The page's next tick stops its timer; the dialog window owns the messages
+// again.
+void LeaveInstallerProgressMode();
+// The window that owns the installer's message boxes.
+std::uintptr_t InstallerMessageOwner();
+
+// Gives the dialog manager a message of the page on screen (tab stops,
+// default and cancel buttons, mnemonics); true when it took the message.
+bool HandleDialogKeys(MSG& message);
+
+// The interpreter's final clean-up: every host, the design texts and the
+// hidden main window go.
+void ReleaseWizardDialogs();
+
+}  // namespace qm::ui

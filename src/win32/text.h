@@ -1,0 +1,15 @@
+// Conversions between the ANSI code page and UTF-16 at the edges of Win32 W calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm::win32 {
+
+std::wstring Widen(std::string_view ansi);
+// Characters the code page cannot hold become "?" (no best-fit substitutes).
+std::string Narrow(std::wstring_view wide);
+// The message text of a Win32 error code.
+std::string ErrorText(unsigned long code);
+
+}  // namespace qm::win32

@@ -1,0 +1,73 @@
+# Helpers for end-to-end tests: build a setup from a source with the builder, run it
+# under Wine in the test prefix, and look at its exit code and trace.
+# Needs: QM_BUILDER (quillbuild), QM_BIN (folder with setup.exe and zyr.lib),
+# WINEPREFIX (scripts/wine-env.sh).
+set -euo pipefail
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$e2e_dir/../../scripts/wine-env.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+expect_eq() {  # actual expected what
+  if [ "$1" != "$2" ]; then fail "$3: expected [$2], got [$1]"; fi
+}
+
+expect_contains() {  # text fragment what
+  case "$1" in *"$2"*) ;; *) fail "$3: [$2] not found in: $1" ;; esac
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then exit 1; fi
+  echo "PASS"
+}
+
+# build NAME SOURCE_TEXT [SUPPORT_DIR]: writes the source and builds it into $work/NAME.
+build() {
+  local name=$1 text=$2 support=${3:-}
+  mkdir -p "$work/src-$name/support"
+  [ -n "$support" ] && cp -r "$support"/. "$work/src-$name/support/"
+  [ -n "$(ls -A "$work/src-$name/support")" ] || echo "placeholder" >"$work/src-$name/support/readme.txt"
+  printf '%s\n' "$text" >"$work/src-$name/setup.qms"
+  "$QM_BUILDER" "$work/src-$name/setup.qms" -o "$work/$name" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+}
+
+# A source with the usual project header and the given script lines.
+source_with() {
+  cat <<SRC
+[project]
+product code = {6F1C2A4E-3B5D-4E8F-9A10-2B3C4D5E6F70}
+revision code = {0A9B8C7D-6E5F-4A3B-8C1D-0E2F3A4B5C6D}
+title = E2E Test
+version = 2.1
+support folder = support
+${2:-}
+[script]
+$1
+SRC
+}
+
+# run NAME ARGS...: runs $work/NAME/setup.exe; sets rc (its full exit code), and trace (the trace text)
+# when /l=C:\e2e-trace.txt is among the arguments.
+run() {
+  local name=$1
+  shift
+  rm -f "$WINEPREFIX/drive_c/e2e-trace.txt"
+  local out
+  out=$(cd "$work/$name" && timeout 120 wine "$QM_BIN/e2e_runner.exe" setup.exe "$@" </dev/null 2>/dev/null | tr -d '\r' || true)
+  rc=$(echo "$out" | sed -n 's/^exit=//p')
+  trace=$(iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/e2e-trace.txt" 2>/dev/null | tr -d '\r' || true)
+}
+
+# The Wine user's temporary folder as a Unix path.
+wine_temp() {
+  local t
+  t=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+  winepath -u "$t" 2>/dev/null
+}

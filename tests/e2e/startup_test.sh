@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Start-up of the setup program: exit codes, trace, support folder, command line.
+source "$(dirname "$0")/lib.sh"
+
+trace_arg='/l=C:\E2E-Trace.txt'  # upper case on purpose: the name is lower-cased
+
+case "$1" in
+  full_trace)
+    build ok "$(source_with 'Comment: nothing to do')"
+    run ok /s "$trace_arg"
+    expect_eq "$rc" 0 "exit code"
+    expect_eq "$(echo "$trace" | head -3 | tr '\n' '|')" "<Quillmere>|    <SupportDir>|    </SupportDir>|" "first lines"
+    expect_eq "$(echo "$trace" | tail -1)" "</Quillmere>" "last line"
+    expect_eq "$(echo "$trace" | wc -l)" 34 "line count"
+    # UTF-16LE without byte-order mark, CR LF line ends.
+    expect_eq "$(head -c 4 "$WINEPREFIX/drive_c/e2e-trace.txt" | od -An -tx1 | tr -d ' \n')" "3c005100" "encoding"
+    # A second run empties the file before writing.
+    run ok /s "$trace_arg"
+    expect_eq "$(echo "$trace" | grep -c '^<Quillmere>')" 1 "trace emptied by the second run"
+    ;;
+  no_script)
+    mkdir -p "$work/bare" && cp "$QM_BIN/setup.exe" "$QM_BIN/zyr.lib" "$work/bare/"
+    run bare /s "$trace_arg"
+    expect_eq "$rc" 13 "exit code without an appended script"
+    expect_eq "$(echo "$trace" | tail -1)" "    <StubSize>" "trace stops at the failed step"
+    ;;
+  no_resources)
+    build nores "$(source_with 'Comment: x')"
+    rm "$work/nores/setup.res"
+    run nores /qn "$trace_arg"
+    expect_eq "$rc" 14 "exit code without the resource archive"
+    expect_eq "$(echo "$trace" | tail -1)" "    <ExtractArchive>" "trace stops at extraction"
+    ;;
+  bad_resources)
+    build badres "$(source_with 'Comment: x')"
+    head -c 40 "$work/badres/setup.res" >"$work/badres/cut" && mv "$work/badres/cut" "$work/badres/setup.res"
+    run badres -s "$trace_arg"
+    expect_eq "$rc" 15 "exit code with a damaged resource archive"
+    ;;
+  bad_script)
+    build badscript "$(source_with 'Comment: x')"
+    # Cut the appended script in the middle: the loader must fail, not hang.
+    size=$(stat -c %s "$QM_BIN/setup.exe")
+    head -c $((size + 60)) "$work/badscript/setup.exe" >"$work/badscript/cut.exe"
+    mv "$work/badscript/cut.exe" "$work/badscript/setup.exe"
+    run badscript /s "$trace_arg"
+    expect_eq "$rc" 11 "exit code with a truncated script"
+    expect_eq "$(echo "$trace" | grep -c '    <GlobalLists>')" 1 "loading was reached"
+    expect_eq "$(echo "$trace" | grep -c '    </GlobalLists>')" 0 "loading failed"
+    expect_eq "$(echo "$trace" | tail -1)" "</Quillmere>" "clean-up still ran"
+    ;;
+  support_folder)
+    build sf "$(source_with 'Terminate with Exit Code: 7')"
+    temp=$(wine_temp)
+    rm -rf "$temp"/zyr[0-9]*
+    mkdir -p "$temp/zyr1" && touch "$temp/zyr2"  # a folder and a file take the names
+    run sf /s
+    expect_eq "$rc" 7 "exit code set by the script"
+    [ -d "$temp/zyr3" ] && fail "the support folder zyr3 was not removed after the run"
+    [ -d "$temp/zyr1" ] || fail "an existing folder was removed"
+    rm -rf "$temp/zyr1" "$temp/zyr2"
+    ;;
+  unavailable_command)
+    build un "$(source_with 'Read Registry: HKLM | x | y | RESULT')"
+    run un /s
+    expect_eq "$rc" 11 "a command of a missing family ends the run with the run-time error code"
+    ;;
+  *)
+    echo "unknown case $1" >&2
+    exit 2
+    ;;
+esac
+finish

@@ -1,0 +1,68 @@
+// A setup project as its author wrote it, after parsing and before compiling:
+// texts are still UTF-8, every item remembers where it was written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/diagnostics.h"
+
+namespace qm::builder {
+
+// A single text value of the project with its place in the source.
+struct SourceText {
+  std::string text;
+  SourcePos pos;
+};
+
+struct ProjectInfo {
+  SourceText productCode;   // registry form, upper case
+  SourceText revisionCode;  // registry form, upper case
+  SourceText title;
+  SourceText publisher;
+  SourceText contact;
+  SourceText helpLink;
+  SourceText updateLink;
+  SourceText comments;
+  SourceText version;
+  SourceText defaultLanguage{"English", {}};
+  int32_t layout = 1;
+  int32_t codePage = 1252;
+  bool languageSelection = false;
+  int64_t payloadTotal = 0;
+  // Folders and files of the project, as written (relative to the source's folder
+  // unless absolute); empty when the project has none.
+  SourceText supportFolder;
+  SourceText splashImage;
+  SourceText dataFolder;
+};
+
+struct CompilerVariable {
+  std::string name;
+  std::string value;
+  SourcePos pos;
+};
+
+struct Component {
+  std::string name;
+  int64_t size = 0;  // bytes
+  SourcePos pos;
+};
+
+struct Command {
+  std::string name;
+  bool disabled = false;
+  std::vector<std::string> parameters;  // parameter k is parameters[k - 1]
+  SourcePos pos;
+};
+
+struct SetupSource {
+  ProjectInfo project;
+  std::vector<CompilerVariable> compilerVariables;
+  std::vector<Component> components;
+  std::vector<SourceText> pluginCommands;
+  std::vector<Command> commands;
+};
+
+}  // namespace qm::builder
