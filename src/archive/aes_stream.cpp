@@ -64,11 +64,18 @@ AesStream::AesStream(InStream& source, const AesKey& key, const uint8_t iv[16], 
     : source_(source), cipher_(key.bytes.data(), iv), buf_(1 << 16), left_(unpackSize) {}
 
 size_t AesStream::read(uint8_t* dst, size_t size) {
+  const uint8_t* data;
+  size_t n = peek(data, size);
+  std::memcpy(dst, data, n);
+  return n;
+}
+
+size_t AesStream::peek(const uint8_t*& data, size_t maxSize) {
   for (;;) {
     if (left_ == 0) return 0;
     if (pos_ < ready_) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>({size, ready_ - pos_, left_}));
-      std::memcpy(dst, buf_.data() + pos_, n);
+      size_t n = static_cast<size_t>(std::min<uint64_t>({maxSize, ready_ - pos_, left_}));
+      data = buf_.data() + pos_;
       pos_ += n;
       left_ -= n;
       return n;

@@ -38,6 +38,7 @@ class AesStream : public InStream {
  public:
   AesStream(InStream& source, const AesKey& key, const uint8_t iv[16], uint64_t unpackSize);
   size_t read(uint8_t* dst, size_t size) override;
+  size_t peek(const uint8_t*& data, size_t maxSize) override;
 
  private:
   InStream& source_;

@@ -16,6 +16,8 @@ namespace {
 constexpr int kMaxHeaderLevels = 4;
 // A password callback that keeps answering is asked this often at most.
 constexpr int kMaxPasswordAttempts = 16;
+// Entry data goes to the writer in pieces of at most this size.
+constexpr size_t kChunk = 1 << 18;
 
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -212,7 +214,6 @@ void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& fold
   }
   FolderDecoder decoder(*file_, db_.streams, folder, limits_, keys_.get());
   InStream& out = decoder.output();
-  if (buffer_.empty()) buffer_.resize(1 << 20);
   for (size_t k = 0; k <= last; ++k) {
     const size_t index = folderEntries[k];
     const ArchiveEntry& entry = db_.entries[index];
@@ -221,11 +222,13 @@ void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& fold
     uint32_t crc = 0;
     uint64_t left = entry.size;
     while (left > 0) {
-      size_t n = out.read(buffer_.data(), static_cast<size_t>(std::min<uint64_t>(buffer_.size(), left)));
+      // Straight from the decoder's window: no copy on the way to the file.
+      const uint8_t* data = nullptr;
+      size_t n = out.peek(data, static_cast<size_t>(std::min<uint64_t>(kChunk, left)));
       if (n == 0) Fail(ErrorKind::DataError, "The data of \"" + Utf16ToUtf8(entry.name) + "\" ends early");
       if (writer) {
-        crc = Crc32(crc, buffer_.data(), n);
-        writer->write(buffer_.data(), n);
+        crc = Crc32(crc, data, n);
+        writer->write(data, n);
       }
       left -= n;
     }

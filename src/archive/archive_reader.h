@@ -69,7 +69,6 @@ class ArchiveReader {
   ReaderLimits limits_;
   std::unique_ptr<Keys> keys_;
   Database db_;
-  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace qm::archive

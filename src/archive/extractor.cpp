@@ -118,7 +118,11 @@ class Extraction : public ExtractSink {
     const Planned& plan = *byEntry.at(entryIndex);
     progress_.startFile(plan.name);
     std::unique_ptr<OutputFile> file = prepare(plan);
-    if (!file) return nullptr;
+    if (!file) {
+      // A kept file counts as done: the progress still ends at the total.
+      progress_.advance(reader_.entries()[entryIndex].size);
+      return nullptr;
+    }
     return std::make_unique<FileWriter>(std::move(file), InfoOf(reader_.entries()[entryIndex]), progress_);
   }
 
@@ -151,21 +155,23 @@ void ExtractEntries(ArchiveReader& reader, const std::vector<size_t>& chosen, co
     total += e.size;
   }
 
+  // Files with data first: a wrong password or damaged data then shows before
+  // empty files and folders are made.
   Extraction extraction(reader, destination, fs, observer, total);
   fs.createFolders(destination, {}, 0);
-  for (const Planned& f : folders) fs.createFolders(destination, f.path, f.path.size());
-
   extraction.byEntry.assign(entries.size(), nullptr);
   std::vector<bool> withData(entries.size(), false);
   for (Planned& f : files) {
     if (entries[f.entry].hasStream) {
       extraction.byEntry[f.entry] = &f;
       withData[f.entry] = true;
-    } else {
-      extraction.writeEmpty(f);
     }
   }
   reader.extract(withData, extraction);
+  for (const Planned& f : files) {
+    if (!entries[f.entry].hasStream) extraction.writeEmpty(f);
+  }
+  for (const Planned& f : folders) fs.createFolders(destination, f.path, f.path.size());
   extraction.progress().finish();
 
   // Folder times last, deepest first: writing into a folder changes its time.

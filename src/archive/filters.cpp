@@ -115,10 +115,17 @@ FilterStream::FilterStream(InStream& source, std::unique_ptr<Filter> filter)
     : source_(source), filter_(std::move(filter)), buf_(1 << 16) {}
 
 size_t FilterStream::read(uint8_t* dst, size_t size) {
+  const uint8_t* data;
+  size_t n = peek(data, size);
+  std::memcpy(dst, data, n);
+  return n;
+}
+
+size_t FilterStream::peek(const uint8_t*& data, size_t maxSize) {
   for (;;) {
     if (readPos_ < ready_) {
-      size_t n = std::min(size, ready_ - readPos_);
-      std::memcpy(dst, buf_.data() + readPos_, n);
+      size_t n = std::min(maxSize, ready_ - readPos_);
+      data = buf_.data() + readPos_;
       readPos_ += n;
       return n;
     }

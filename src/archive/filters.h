@@ -57,6 +57,7 @@ class FilterStream : public InStream {
  public:
   FilterStream(InStream& source, std::unique_ptr<Filter> filter);
   size_t read(uint8_t* dst, size_t size) override;
+  size_t peek(const uint8_t*& data, size_t maxSize) override;
 
  private:
   InStream& source_;

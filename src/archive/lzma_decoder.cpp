@@ -145,13 +145,16 @@ LzmaProperties ParseLzmaProperties(const uint8_t* data, size_t size) {
 
 LzmaDecoder::LzmaDecoder(uint64_t windowSize) : probs_(new Probabilities) {
   // At least one page, and a multiple of 16 so that the window position keeps the
-  // low bits (pb, lp <= 4) of the stream position across wraps.
+  // low bits (pb, lp <= 4) of the stream position across wraps. kCopySlack more
+  // than the dictionary: matches are copied in 8-byte steps that may write a few
+  // bytes past their end, into positions no distance reaches (and past the end
+  // of the window into the slack behind it).
   uint64_t size = std::max<uint64_t>(windowSize, 4096);
-  size = (size + 15) & ~uint64_t{15};
+  size = ((size + 15) & ~uint64_t{15}) + kCopySlack;
   if (size > SIZE_MAX / 2) {
     Fail(ErrorKind::OutOfMemory, "The LZMA window of " + std::to_string(size) + " bytes does not fit in memory");
   }
-  window_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  window_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size + kCopySlack)]);
   if (!window_) {
     Fail(ErrorKind::OutOfMemory, "Cannot allocate an LZMA window of " + std::to_string(size) + " bytes");
   }
@@ -279,21 +282,20 @@ bool LzmaDecoder::runLoop(const uint8_t*& inRef, const uint8_t* inLimit, size_t 
       unsigned prev = dict[(pos != 0 ? pos : dictSize) - 1];
       uint16_t* probs = literals + kLiteralCoderSize * (((static_cast<unsigned>(pos) & lpMask) << lc) + (prev >> (8 - lc)));
       unsigned symbol = 1;
+      // Eight bits either way; a fixed count lets the compiler unroll.
       if (state < 7) {
-        do {
-          symbol = (symbol << 1) | rc.bit(probs[symbol]);
-        } while (symbol < 0x100);
+        for (int i = 0; i < 8; ++i) symbol = (symbol << 1) | rc.bit(probs[symbol]);
       } else {
         size_t src = pos > rep0 ? pos - rep0 - 1 : pos + dictSize - rep0 - 1;
         unsigned matchByte = dict[src];
         unsigned offset = 0x100;
-        do {
+        for (int i = 0; i < 8; ++i) {
           matchByte <<= 1;
           unsigned matchBit = matchByte & offset;
           unsigned b = rc.bit(probs[offset + matchBit + symbol]);
           symbol = (symbol << 1) | b;
           offset &= b ? matchBit : ~matchBit;
-        } while (symbol < 0x100);
+        }
       }
       dict[pos++] = static_cast<uint8_t>(symbol);
       state = kLiteralNextState[state];
@@ -374,10 +376,17 @@ bool LzmaDecoder::runLoop(const uint8_t*& inRef, const uint8_t* inLimit, size_t 
     pos += n;
     if (QM_LIKELY(src + n <= dictSize)) {
       const uint8_t* s = dict + src;
-      if (rep0 == 0) {
+      if (rep0 >= 7) {
+        // Distance 8 or more: 8-byte steps never read what they write. The last
+        // step may run up to 7 bytes past the match (see kCopySlack).
+        uint8_t* const end = d + n;
+        do {
+          std::memcpy(d, s, 8);
+          d += 8;
+          s += 8;
+        } while (d < end);
+      } else if (rep0 == 0) {
         std::memset(d, *s, n);
-      } else if (n <= rep0 + 1) {
-        std::memcpy(d, s, n);
       } else {
         do *d++ = *s++; while (--n);
       }

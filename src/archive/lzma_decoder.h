@@ -31,6 +31,8 @@ bool DecodeLiteralProperties(uint8_t byte, LzmaProperties& props);
 class LzmaDecoder {
  public:
   static constexpr size_t kInputMargin = 64;
+  // Window bytes beyond the dictionary, room for match copies that overshoot.
+  static constexpr size_t kCopySlack = 16;
 
   enum class Status {
     NeedsInput,   // fewer than kInputMargin bytes left and the input is not final
@@ -65,6 +67,10 @@ class LzmaDecoder {
   // Copies bytes of an uncompressed LZMA2 chunk into the window;
   // size <= windowSize() - position().
   void appendUncompressed(const uint8_t* data, size_t size);
+  // The same in two steps, for a caller that reads the bytes into the window
+  // itself: where they go, then how many arrived.
+  uint8_t* appendTarget() { return window_.get() + pos_; }
+  void appended(size_t size) { pos_ += size; }
 
   const uint8_t* window() const { return window_.get(); }
   size_t windowSize() const { return windowSize_; }

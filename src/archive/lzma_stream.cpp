@@ -21,21 +21,28 @@ LzmaStream::LzmaStream(InStream& source, const LzmaProperties& props, uint64_t u
 }
 
 size_t LzmaStream::read(uint8_t* dst, size_t size) {
+  const uint8_t* data;
+  size_t n = peek(data, size);
+  std::memcpy(dst, data, n);
+  return n;
+}
+
+size_t LzmaStream::peek(const uint8_t*& data, size_t maxSize) {
   for (;;) {
     size_t pos = dec_.position();
     if (delivered_ < pos) {
-      size_t n = std::min(size, pos - delivered_);
-      std::memcpy(dst, dec_.window() + delivered_, n);
+      size_t n = std::min(maxSize, pos - delivered_);
+      data = dec_.window() + delivered_;
       delivered_ += n;
       return n;
     }
-    if (left_ == 0 || size == 0) return 0;
+    if (left_ == 0 || maxSize == 0) return 0;
     if (pos == dec_.windowSize()) {
       dec_.wrap();
       delivered_ = pos = 0;
     }
     size_t step = static_cast<size_t>(std::min<uint64_t>(left_, dec_.windowSize() - pos));
-    step = std::min(step, std::max(size, kDecodeStep));
+    step = std::min(step, std::max(maxSize, kDecodeStep));
     LzmaDecoder::Result r = dec_.decode(in_.data(), in_.size(), in_.sourceEnded(), pos + step);
     in_.consume(r.consumed);
     left_ -= dec_.position() - pos;
@@ -56,15 +63,30 @@ Lzma2Stream::Lzma2Stream(InStream& source, uint64_t unpackSize, uint64_t windowS
     : in_(source), dec_(windowSize), left_(unpackSize) {}
 
 size_t Lzma2Stream::read(uint8_t* dst, size_t size) {
+  const uint8_t* data;
+  size_t n = peek(data, size);
+  std::memcpy(dst, data, n);
+  return n;
+}
+
+size_t Lzma2Stream::peek(const uint8_t*& data, size_t maxSize) {
   for (;;) {
     size_t pos = dec_.position();
-    if (delivered_ < pos) {
-      size_t n = std::min(size, pos - delivered_);
-      std::memcpy(dst, dec_.window() + delivered_, n);
+    const size_t pending = pos - delivered_;
+    // Chunks are at most 64 KiB (stored) or 2 MiB: gather several before
+    // handing them out, but never across a dictionary reset, which starts the
+    // window over.
+    bool deliver = pending > 0 && (pending >= maxSize || pos == dec_.windowSize() || left_ == 0);
+    if (pending > 0 && !deliver && phase_ == Phase::Control) {
+      deliver = in_.ensureSmall(1) == 0 || in_.data()[0] == 1 || in_.data()[0] >= 0xE0;
+    }
+    if (deliver) {
+      size_t n = std::min(maxSize, pending);
+      data = dec_.window() + delivered_;
       delivered_ += n;
       return n;
     }
-    if (left_ == 0 || size == 0) return 0;
+    if (left_ == 0 || maxSize == 0) return 0;
     if (pos == dec_.windowSize()) {
       dec_.wrap();
       delivered_ = 0;
@@ -78,13 +100,15 @@ size_t Lzma2Stream::read(uint8_t* dst, size_t size) {
 }
 
 void Lzma2Stream::readControl() {
-  if (in_.ensure(1) == 0) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+  // Headers are read with small reads, so that stored data that follows can be
+  // read straight into the window.
+  if (in_.ensureSmall(1) == 0) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
   const unsigned control = in_.data()[0];
   if (control == 0) {
     Fail(ErrorKind::DataError, "LZMA2 data ends " + std::to_string(left_) + " bytes before its stated size");
   }
   if (control == 1 || control == 2) {
-    if (in_.ensure(3) < 3) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+    if (in_.ensureSmall(3) < 3) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
     const uint8_t* h = in_.data();
     chunkUnpacked_ = ((static_cast<uint32_t>(h[1]) << 8) | h[2]) + 1;
     if (control == 1) {
@@ -99,7 +123,7 @@ void Lzma2Stream::readControl() {
   } else if (control >= 0x80) {
     const unsigned mode = (control >> 5) & 3;
     const size_t headerSize = mode >= 2 ? 6 : 5;
-    if (in_.ensure(headerSize) < headerSize) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
+    if (in_.ensureSmall(headerSize) < headerSize) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
     if (control < needLevel_) Fail(ErrorKind::DataError, "LZMA2 chunk lacks a required reset");
     needLevel_ = 0;
     const uint8_t* h = in_.data();
@@ -127,11 +151,19 @@ void Lzma2Stream::readControl() {
 }
 
 void Lzma2Stream::decodeStored() {
-  size_t avail = in_.ensure(1);
-  if (avail == 0) Fail(ErrorKind::DataError, "LZMA2 stored chunk is truncated");
-  size_t n = std::min<size_t>({avail, chunkUnpacked_, dec_.windowSize() - dec_.position()});
-  dec_.appendUncompressed(in_.data(), n);
-  in_.consume(n);
+  const size_t room = std::min<size_t>(chunkUnpacked_, dec_.windowSize() - dec_.position());
+  size_t n;
+  if (in_.size() > 0) {
+    n = std::min(room, in_.size());
+    dec_.appendUncompressed(in_.data(), n);
+    in_.consume(n);
+  } else {
+    // Nothing buffered: read the stored bytes straight into the window, saving
+    // a copy of data that is only copied anyway.
+    n = in_.readDirect(dec_.appendTarget(), room);
+    if (n == 0) Fail(ErrorKind::DataError, "LZMA2 stored chunk is truncated");
+    dec_.appended(n);
+  }
   chunkUnpacked_ -= static_cast<uint32_t>(n);
   left_ -= n;
   if (chunkUnpacked_ == 0) phase_ = Phase::Control;

@@ -14,6 +14,7 @@ class LzmaStream : public InStream {
  public:
   LzmaStream(InStream& source, const LzmaProperties& props, uint64_t unpackSize, uint64_t windowSize);
   size_t read(uint8_t* dst, size_t size) override;
+  size_t peek(const uint8_t*& data, size_t maxSize) override;
 
  private:
   InputBuffer in_;
@@ -28,6 +29,7 @@ class Lzma2Stream : public InStream {
  public:
   Lzma2Stream(InStream& source, uint64_t unpackSize, uint64_t windowSize);
   size_t read(uint8_t* dst, size_t size) override;
+  size_t peek(const uint8_t*& data, size_t maxSize) override;
 
  private:
   enum class Phase { Control, Stored, Lzma };

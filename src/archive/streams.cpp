@@ -7,6 +7,13 @@
 
 namespace qm::archive {
 
+size_t InStream::peek(const uint8_t*& data, size_t maxSize) {
+  constexpr size_t kPeekBufferSize = 1 << 18;
+  if (!peekBuffer_) peekBuffer_.reset(new uint8_t[kPeekBufferSize]);
+  data = peekBuffer_.get();
+  return read(peekBuffer_.get(), std::min(maxSize, kPeekBufferSize));
+}
+
 size_t MemoryFile::readAt(uint64_t offset, uint8_t* dst, size_t size) {
   if (offset >= size_) return 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
@@ -51,6 +58,31 @@ bool InputBuffer::takeByte(uint8_t& b) {
   if (begin_ == end_ && refill() == 0) return false;
   b = buf_[begin_++];
   return true;
+}
+
+size_t InputBuffer::ensureSmall(size_t n) {
+  if (size() >= n) return size();
+  if (capacity_ - begin_ < n) {
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!ended_ && size() < n) {
+    size_t got = source_.read(buf_.get() + end_, n - size());
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
+    end_ += got;
+  }
+  return size();
+}
+
+size_t InputBuffer::readDirect(uint8_t* dst, size_t size) {
+  if (ended_ || size == 0) return 0;
+  size_t got = source_.read(dst, size);
+  if (got == 0) ended_ = true;
+  return got;
 }
 
 void ReadExact(InStream& in, uint8_t* dst, size_t size, const char* what) {

@@ -15,6 +15,14 @@ class InStream {
   virtual ~InStream() = default;
   // Reads up to size bytes into dst; returns 0 only at the end of the stream.
   virtual size_t read(uint8_t* dst, size_t size) = 0;
+  // Hands out up to maxSize bytes without copying them: data points into the
+  // stream's own buffer and stays valid until the next call. Returns 0 only at
+  // the end. Decoders that keep their output in a window override it, so that
+  // the extractor checks and writes straight from the window.
+  virtual size_t peek(const uint8_t*& data, size_t maxSize);
+
+ private:
+  std::unique_ptr<uint8_t[]> peekBuffer_;
 };
 
 // The archive file: read at any offset, so that the several packed streams of a
@@ -72,8 +80,14 @@ class InputBuffer {
   size_t refill();
   // Refills only when fewer than n bytes are buffered; returns the buffered size.
   size_t ensure(size_t n) { return size() >= n ? size() : refill(); }
+  // Like ensure(), but reads no more than the missing bytes: for small headers
+  // between blocks that the caller then reads with readDirect().
+  size_t ensureSmall(size_t n);
   // Takes one byte; false at the end of the source.
   bool takeByte(uint8_t& b);
+  // With nothing buffered: reads up to size bytes of the source straight into
+  // dst. Returns 0 at the end of the source.
+  size_t readDirect(uint8_t* dst, size_t size);
 
  private:
   InStream& source_;

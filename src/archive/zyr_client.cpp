@@ -17,6 +17,10 @@ struct Operation {
   int passwordCalls = 0;
   const ArchiveProgressFn* progress = nullptr;
   bool answerFlag = false;
+  // An exception thrown by the caller's progress function inside the call: it
+  // stops the extraction and its message becomes the error text.
+  bool threw = false;
+  std::string exceptionMessage;
 };
 
 thread_local Operation* t_operation = nullptr;
@@ -50,8 +54,20 @@ int ZYR_CALL ProgressCallback(const char* fileName, uint64_t done, uint64_t tota
     Operation* op = t_operation;
     if (!op || !op->progress || !*op->progress) return 1;
     return (*op->progress)(fileName ? fileName : "", done, total) ? 1 : 0;
+  } catch (const std::exception& e) {
+    Operation* op = t_operation;
+    if (op && !op->threw) {
+      op->threw = true;
+      op->exceptionMessage = e.what();
+    }
+    return 0;
   } catch (...) {
-    return 0;  // a failing progress report stops the extraction
+    Operation* op = t_operation;
+    if (op && !op->threw) {
+      op->threw = true;
+      op->exceptionMessage = "Unknown exception in the progress report";
+    }
+    return 0;
   }
 }
 
@@ -134,7 +150,7 @@ ArchiveExtractResult ArchiveExtract(const std::string& archivePath, const std::s
                         ProgressCallback, ConfirmCallback, QueryCallback)) {
       code = GetLastArchiveError();
       result.lastCode = code != 0 ? code : static_cast<uint32_t>(ZYR_ERROR_INTERNAL);
-      result.errorText = ExtractionErrorText(result.lastCode);
+      result.errorText = op.threw ? op.exceptionMessage : ExtractionErrorText(result.lastCode);
       return result;
     }
     result.ok = true;

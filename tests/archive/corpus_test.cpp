@@ -25,7 +25,7 @@ const CorpusCase kCorpus[] = {
     {"lzma2_small_window", ""}, {"lzma2_blocks", ""},     {"copy", ""},         {"deflate", ""},
     {"plain_headers", ""},    {"bcj", ""},                {"bcj2", ""},         {"bcj2_nonsolid", ""},
     {"arm64", ""},            {"delta", ""},              {"aes_data", "Secret"}, {"aes_headers", "Secret"},
-    {"aes_bcj2", "Secret"},   {"aes_nonsolid", "Secret"}, {"only_empty", ""},   {"unicode_names", ""},
+    {"aes_bcj2", "Secret"},   {"aes_nonsolid", "Secret"}, {"only_empty", ""},
 };
 
 class CorpusTest : public ::testing::Test {

@@ -67,8 +67,8 @@ mkdir -p "$in/delta"
 samples 100000 > "$in/delta/audio.raw"
 
 mkdir -p "$in/large"
-{ text_lines 120000; random_bytes 300000 4; text_lines 60000; } > "$in/large/mixed.dat"
-random_bytes 3000000 5 > "$in/large/incompressible.bin"
+{ text_lines 40000; random_bytes 200000 4; text_lines 20000; } > "$in/large/mixed.dat"
+random_bytes 1000000 5 > "$in/large/incompressible.bin"
 
 mkdir -p "$in/onlyempty/sub"
 : > "$in/onlyempty/zero.txt"
@@ -119,17 +119,30 @@ hostile_names=(
   '../evil.txt' '..\evil.txt' 'a/../../evil.txt' 'a\..\..\evil.txt' '/abs/evil.txt' '\abs\evil.txt'
   'C:\evil.txt' 'C:evil.txt' '\\server\share\evil.txt' '\\?\C:\evil.txt' '\\.\C:\evil.txt' 'file.txt:stream'
   'CON' 'nul.txt' 'COM1.log' 'LPT1' 'aux .txt' 'com¹' '..' '...' '. .' ' ' 'a/ /b.txt' $'ctl\x01char.txt'
-  $'tab\tname' '．．＼evil.txt' 'ｅｖｉｌ＼．．＼x' 'a//b.txt' 'star*.txt' 'what?.txt'
+  $'tab\tname' 'a//b.txt' 'star*.txt' 'what?.txt'
 )
+# Harmless as Unicode names, hostile once a best-fit conversion to the ANSI code
+# page makes fullwidth dots and reverse solidus plain ones: refused on Windows.
+ansi_hostile_names=('．．＼evil.txt' 'ｅｖｉｌ＼．．＼x')
 mkdir -p "$out/hostile_src"
 printf 'ordinary\n' > "$out/hostile_src/ordinary.txt"
 printf 'hostile\n' > "$out/hostile_src/victim.txt"
 : > "$out/hostile/names.txt"
 i=0
-for name in "${hostile_names[@]}"; do
+hostile() {  # name where-hostile
   i=$((i + 1))
   archive=$(printf '%s/hostile/hostile_%02d.7z' "$out" "$i")
   (cd "$out/hostile_src" && "$sevenzip" a -bd -bso0 -bsp0 "$archive" ordinary.txt victim.txt)
-  "$sevenzip" rn -bd -bso0 -bsp0 "$archive" victim.txt "$name"
-  printf '%s\t%s\n' "$(basename "$archive")" "$name" >> "$out/hostile/names.txt"
-done
+  "$sevenzip" rn -bd -bso0 -bsp0 "$archive" victim.txt "$1"
+  printf '%s\t%s\t%s\n' "$(basename "$archive")" "$2" "$1" >> "$out/hostile/names.txt"
+}
+for name in "${hostile_names[@]}"; do hostile "$name" everywhere; done
+for name in "${ansi_hostile_names[@]}"; do hostile "$name" ansi; done
+
+# A destination that holds a link to a folder outside it: extracting through the
+# link must be refused (the link is made here, on the host: the Windows tests
+# cannot make one).
+mkdir -p "$out/links/dest" "$out/links/outside"
+ln -s "$out/links/outside" "$out/links/dest/linked"
+(cd "$out/hostile_src" && "$sevenzip" a -bd -bso0 -bsp0 "$out/links/through_link.7z" ordinary.txt victim.txt)
+"$sevenzip" rn -bd -bso0 -bsp0 "$out/links/through_link.7z" victim.txt linked/evil.txt

@@ -1,0 +1,268 @@
+// Decoding throughput of the 7z reader, as ratios against peers measured in the
+// same run:
+//   - LZMA and LZMA2 raw streams (made by liblzma) decoded by liblzma and by us;
+//   - incompressible data stored as LZMA2 uncompressed chunks, against memcpy;
+//   - a whole archive extracted by `7zz x -mmt=1` and by us.
+// Usage: archive_bench [work folder]   (7zz must be on the PATH)
+#include <lzma.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/lzma_stream.h"
+#include "archive/streams.h"
+#include "archive/zyr_api.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using qm::archive::InStream;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// CPU time rather than wall time: the machine is shared, and CPU time of this
+// process (or of the 7zz child) is what the work costs.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ChildCpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+double BestSeconds(const std::function<void()>& run, bool child = false) {
+  double best = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    const double start = child ? ChildCpuSeconds() : CpuSeconds();
+    run();
+    best = std::min(best, (child ? ChildCpuSeconds() : CpuSeconds()) - start);
+  }
+  return best;
+}
+
+// Data that compresses like real setup payloads: program files, text, some noise.
+Bytes MakeSample(size_t size) {
+  Bytes data;
+  data.reserve(size);
+  std::mt19937 rng(1);
+  for (const char* dir : {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      if (data.size() >= size * 6 / 10) break;
+      if (!e.is_regular_file(ec) || e.file_size(ec) > (4u << 20)) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      data.insert(data.end(), file.begin(), file.end());
+    }
+  }
+  static const char* words[] = {"install ", "the ", "product ", "folder ", "registry ", "value ", "of ", "setup ",
+                                "component ", "feature\n", "file ", "version 4.2.1 ", "<key name=\"", "\"/>\n"};
+  while (data.size() < size * 9 / 10) {
+    const char* w = words[rng() % 14];
+    data.insert(data.end(), w, w + std::strlen(w));
+  }
+  while (data.size() < size) data.push_back(static_cast<uint8_t>(rng()));
+  data.resize(size);
+  return data;
+}
+
+Bytes Encode(const Bytes& data, bool lzma2, uint32_t dict, lzma_options_lzma* used = nullptr) {
+  lzma_options_lzma opt;
+  lzma_lzma_preset(&opt, 6);
+  opt.dict_size = dict;
+  if (used) *used = opt;
+  lzma_filter filters[] = {{lzma2 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream s = LZMA_STREAM_INIT;
+  if (lzma_raw_encoder(&s, filters) != LZMA_OK) std::abort();
+  Bytes out(data.size() + data.size() / 8 + (1 << 16));
+  s.next_in = data.data();
+  s.avail_in = data.size();
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  if (lzma_code(&s, LZMA_FINISH) != LZMA_STREAM_END) std::abort();
+  out.resize(out.size() - s.avail_out);
+  lzma_end(&s);
+  return out;
+}
+
+void LiblzmaDecode(const Bytes& packed, Bytes& out, bool lzma2, lzma_options_lzma opt) {
+  lzma_filter filters[] = {{lzma2 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream s = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&s, filters) != LZMA_OK) std::abort();
+  s.next_in = packed.data();
+  s.avail_in = packed.size();
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  lzma_ret r = lzma_code(&s, LZMA_FINISH);
+  if (r != LZMA_STREAM_END && r != LZMA_OK) std::abort();
+  lzma_end(&s);
+}
+
+class MemoryStream : public InStream {
+ public:
+  explicit MemoryStream(const Bytes& data) : data_(data) {}
+  size_t read(uint8_t* dst, size_t size) override {
+    size_t n = std::min(size, data_.size() - pos_);
+    std::memcpy(dst, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const Bytes& data_;
+  size_t pos_ = 0;
+};
+
+// Through the streams the extraction uses, reading 1 MiB at a time.
+void OurDecode(const Bytes& packed, Bytes& out, bool lzma2, uint32_t dict) {
+  MemoryStream source(packed);
+  std::unique_ptr<InStream> s;
+  if (lzma2) {
+    s = std::make_unique<qm::archive::Lzma2Stream>(source, out.size(), dict);
+  } else {
+    qm::archive::LzmaProperties props{3, 0, 2, dict};
+    s = std::make_unique<qm::archive::LzmaStream>(source, props, out.size(), dict);
+  }
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t n = s->read(out.data() + pos, std::min<size_t>(1 << 20, out.size() - pos));
+    if (n == 0) std::abort();
+    pos += n;
+  }
+}
+
+void Report(const char* what, double peerSeconds, double ourSeconds, size_t bytes, const char* peer) {
+  std::printf("%-44s %7.1f MB/s  %s %7.1f MB/s  ratio %.2f\n", what, bytes / ourSeconds / 1e6, peer,
+              bytes / peerSeconds / 1e6, peerSeconds / ourSeconds);
+}
+
+void CodecBenchmarks(const Bytes& sample) {
+  const uint32_t dict = 8 << 20;
+  for (bool lzma2 : {false, true}) {
+    lzma_options_lzma opt;
+    Bytes packed = Encode(sample, lzma2, dict, &opt);
+    Bytes a(sample.size()), b(sample.size());
+    double peer = BestSeconds([&] { LiblzmaDecode(packed, a, lzma2, opt); });
+    double ours = BestSeconds([&] { OurDecode(packed, b, lzma2, dict); });
+    if (a != sample || b != sample) {
+      std::printf("decoded data differs!\n");
+      std::exit(1);
+    }
+    Report(lzma2 ? "LZMA2 decode (ours vs liblzma)" : "LZMA decode (ours vs liblzma)", peer, ours, sample.size(), "liblzma");
+  }
+
+  // Incompressible: LZMA2 stores it in uncompressed chunks; decoding is copying.
+  Bytes noise(64 << 20);
+  std::mt19937_64 rng(5);
+  for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
+    uint64_t v = rng();
+    std::memcpy(noise.data() + i, &v, 8);
+  }
+  Bytes packed = Encode(noise, true, dict);
+  Bytes out(noise.size()), copy(noise.size());
+  double memcpySeconds = BestSeconds([&] { std::memcpy(copy.data(), noise.data(), noise.size()); });
+  double ours = BestSeconds([&] { OurDecode(packed, out, true, dict); });
+  if (out != noise) {
+    std::printf("decoded data differs!\n");
+    std::exit(1);
+  }
+  Report("LZMA2 stored chunks (ours vs memcpy)", memcpySeconds, ours, noise.size(), "memcpy ");
+}
+
+void WriteTree(const fs::path& root, const Bytes& sample) {
+  // Files of many sizes in a few folders, as a setup's payload.
+  std::mt19937 rng(3);
+  size_t pos = 0;
+  int n = 0;
+  while (pos < sample.size()) {
+    size_t size = std::min<size_t>(sample.size() - pos, (rng() % 4 == 0) ? (rng() % (4 << 20)) : (rng() % 65536));
+    fs::path file = root / ("folder" + std::to_string(n % 7)) / ("file" + std::to_string(n) + ".dat");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(sample.data() + pos), static_cast<std::streamsize>(size));
+    pos += size;
+    ++n;
+  }
+}
+
+int Run(const std::string& command) { return std::system(command.c_str()); }
+
+bool MakeArchive(const fs::path& tree, const fs::path& archive, const std::string& options) {
+  return Run("cd '" + tree.string() + "' && 7zz a -bd -bso0 -bsp0 -mmt=1 " + options + " '" + archive.string() + "' . ") == 0;
+}
+
+double ExtractWith7zz(const fs::path& archive, const fs::path& out) {
+  return BestSeconds(
+      [&] {
+        fs::remove_all(out);
+        Run("7zz x -bd -bso0 -bsp0 -mmt=1 -y -o'" + out.string() + "' '" + archive.string() + "'");
+      },
+      true);
+}
+
+double ExtractWithUs(const fs::path& archive, const fs::path& out) {
+  return BestSeconds([&] {
+    fs::remove_all(out);
+    if (!ExtractArchive(archive.string().c_str(), ZYR_EXTRACT_ALL, out.string().c_str(), nullptr, ZYR_MODE_FULL_PATHS, "",
+                        nullptr, nullptr, nullptr, nullptr)) {
+      std::printf("extraction failed: %u\n", GetLastArchiveError());
+      std::exit(1);
+    }
+  });
+}
+
+void ArchiveBenchmarks(const Bytes& sample, const fs::path& work) {
+  fs::remove_all(work);
+  const fs::path tree = work / "tree", out = work / "out";
+  WriteTree(tree, sample);
+  if (!MakeArchive(tree, work / "mixed.7z", "")) {
+    std::printf("7zz is needed for the archive benchmarks\n");
+    return;
+  }
+  Report("7z archive extraction (ours vs 7zz x -mmt=1)", ExtractWith7zz(work / "mixed.7z", out),
+         ExtractWithUs(work / "mixed.7z", out), sample.size(), "7zz    ");
+
+  // Incompressible data: LZMA2 keeps it in stored chunks, which should extract
+  // as fast as the same file stored with the Copy method.
+  fs::remove_all(tree);
+  Bytes noise(64 << 20);
+  std::mt19937_64 rng(11);
+  for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
+    uint64_t v = rng();
+    std::memcpy(noise.data() + i, &v, 8);
+  }
+  fs::create_directories(tree);
+  std::ofstream(tree / "noise.bin", std::ios::binary).write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
+  MakeArchive(tree, work / "stored.7z", "-m0=LZMA2");
+  MakeArchive(tree, work / "copy.7z", "-m0=Copy");
+  const double stored = ExtractWithUs(work / "stored.7z", out);
+  Report("LZMA2 stored chunks extraction (vs Copy)", ExtractWithUs(work / "copy.7z", out), stored, noise.size(), "Copy   ");
+  Report("LZMA2 stored chunks extraction (vs 7zz)", ExtractWith7zz(work / "stored.7z", out), stored, noise.size(), "7zz    ");
+  fs::remove_all(work);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qm_archive_bench";
+  const Bytes sample = MakeSample(48 << 20);
+  std::printf("sample: %zu bytes, best of %d runs, CPU time; ratio = our speed / peer speed\n", sample.size(), kRuns);
+  CodecBenchmarks(sample);
+  ArchiveBenchmarks(sample, work);
+  return 0;
+}
