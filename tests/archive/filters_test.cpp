@@ -9,6 +9,7 @@
 #include <random>
 
 #include "archive/filters.h"
+#include "choppy_source.h"
 
 namespace qm::archive {
 namespace {
@@ -61,23 +62,6 @@ TEST(FiltersTest, KnownConversions) {
   }
 }
 
-// A source that returns its data in random small pieces.
-class Pieces : public InStream {
- public:
-  Pieces(const Bytes& data, uint32_t seed) : data_(data), rng_(seed) {}
-  size_t read(uint8_t* dst, size_t size) override {
-    size_t n = std::min({size, data_.size() - pos_, size_t{1} + rng_() % 37});
-    std::memcpy(dst, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  const Bytes& data_;
-  size_t pos_ = 0;
-  std::mt19937 rng_;
-};
-
 TEST(FiltersTest, PiecesDecodeLikeTheWhole) {
   // Code-like noise: many branch opcodes near each other and 00/FF bytes, so that
   // the x86 converter's look-back over earlier opcodes matters.
@@ -96,7 +80,7 @@ TEST(FiltersTest, PiecesDecodeLikeTheWhole) {
     SCOPED_TRACE(i);
     auto whole = makers[i]();
     const Bytes expected = DecodeWhole(*whole, data);
-    Pieces source(data, static_cast<uint32_t>(i));
+    test::ChoppySource source(data, static_cast<uint32_t>(i), 37);
     FilterStream stream(source, makers[i]());
     Bytes got, buf(1000);
     std::mt19937 sizes(77);

@@ -10,6 +10,7 @@
 #include "archive/archive_error.h"
 #include "archive/lzma_decoder.h"
 #include "archive/lzma_stream.h"
+#include "choppy_source.h"
 
 namespace qm::archive {
 namespace {
@@ -63,24 +64,6 @@ Bytes Encode(const Bytes& data, bool lzma2, unsigned lc, unsigned lp, unsigned p
   return out;
 }
 
-// A source that hands out its bytes in pieces of random size.
-class ChoppySource : public InStream {
- public:
-  ChoppySource(const Bytes& data, uint32_t seed, size_t maxPiece) : data_(data), rng_(seed), maxPiece_(maxPiece) {}
-  size_t read(uint8_t* dst, size_t size) override {
-    size_t n = std::min({size, data_.size() - pos_, 1 + rng_() % maxPiece_});
-    std::memcpy(dst, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  const Bytes& data_;
-  size_t pos_ = 0;
-  std::mt19937 rng_;
-  size_t maxPiece_;
-};
-
 Bytes Drain(InStream& s, uint32_t seed, size_t maxRead) {
   std::mt19937 rng(seed);
   Bytes out, buf(maxRead);
@@ -116,7 +99,7 @@ TEST(LzmaTest, DecodesLiblzmaStreamsFromChoppyInput) {
       // Windows from tiny (wrapping often) to the whole output.
       for (uint64_t window : {uint64_t{c.dict}, uint64_t{c.size}}) {
         for (size_t piece : {size_t{1}, size_t{7}, size_t{100000}}) {
-          ChoppySource source(packed, ++seed, piece);
+          test::ChoppySource source(packed, ++seed, piece);
           Bytes out;
           if (lzma2) {
             Lzma2Stream s(source, data.size(), window);
@@ -165,7 +148,7 @@ TEST(LzmaTest, DamagedOrTruncatedStreamsFailWithoutCrashing) {
       } else {
         for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
       }
-      ChoppySource source(broken, trial, 5000);
+      test::ChoppySource source(broken, trial, 5000);
       try {
         if (lzma2) {
           Lzma2Stream s(source, data.size(), 1 << 16);
@@ -185,7 +168,7 @@ TEST(LzmaTest, StoredLzma2ChunksOfIncompressibleData) {
   const Bytes data = Sample("random", 1 << 20, 21);
   const Bytes packed = Encode(data, true, 3, 0, 2, 1 << 20);
   ASSERT_EQ(packed[0], 1) << "liblzma stores random data in uncompressed chunks";
-  ChoppySource source(packed, 1, 1 << 16);
+  test::ChoppySource source(packed, 1, 1 << 16);
   Lzma2Stream s(source, data.size(), 1 << 20);
   EXPECT_TRUE(Drain(s, 2, 1 << 17) == data);
 }
