@@ -31,7 +31,8 @@ constexpr const char* kNoScriptText = "For internal use only";
 // --- Step 1: compatibility marks -----------------------------------------------
 
 void WriteRegistryMarks(const std::string& programPath) {
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   if (!::GetVersionExA(&version)) return;
   DWORD v = version.dwMajorVersion * 100 + version.dwMinorVersion;
   win32::RegKey key;

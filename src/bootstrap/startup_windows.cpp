@@ -40,7 +40,8 @@ LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 void RegisterClassOnce(const char* name, WNDPROC proc) {
-  WNDCLASSEXA wc = {sizeof wc};
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
   if (::GetClassInfoExA(Instance(), name, &wc)) return;
   wc.lpfnWndProc = proc;
   wc.hInstance = Instance();
@@ -179,13 +180,15 @@ bool PreparingWindow::Create(const std::string& caption, const std::string& text
   if (!window_) return false;
   progress_ = ::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 16, 56, 337, 17, window_, nullptr,
                                 Instance(), nullptr);
-  NONCLIENTMETRICSA metrics = {sizeof metrics};
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
   if (::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
     image_->font = ::CreateFontIndirectA(&metrics.lfMessageFont);
   image_->text = text;
   imagePath_ = imagePath;
   if (WriteEmbeddedImage(imagePath_)) ReloadImage();
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   ::GetVersionExA(&version);
   if (version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2)) {
     ::SetWindowLongPtrA(window_, GWL_EXSTYLE, ::GetWindowLongPtrA(window_, GWL_EXSTYLE) | WS_EX_LAYERED);

@@ -78,7 +78,8 @@ bool Win32EngineHost::GlassEnabled() {
   auto enabled = dwm.Function<Fn>("DwmIsCompositionEnabled");
   BOOL on = FALSE;
   if (enabled && SUCCEEDED(enabled(&on)) && on) return true;
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   ::GetVersionExA(&version);
   using Themed = BOOL(WINAPI*)();
   win32::Library uxtheme = win32::Library::Load("uxtheme.dll");

@@ -106,7 +106,9 @@ TEST(ComponentDataFileTest, FileCutShortIsReadAsFarAsItIsComplete) {
       EXPECT_TRUE(read.lists[i].empty()) << "a list cut short was taken; cut at " << cut;
     ASSERT_LE(read.folders.size(), 3u);
     for (size_t i = 0; i + 1 < read.folders.size(); ++i) EXPECT_EQ(read.folders[i], data.folders[i]);
-    if (read.sourceFolder) EXPECT_EQ(read.folders.size(), 3u);
+    if (read.sourceFolder) {
+      EXPECT_EQ(read.folders.size(), 3u);
+    }
     ASSERT_LE(read.settings.size(), data.settings.size());
     for (size_t i = 0; i + 1 < read.settings.size(); ++i) EXPECT_EQ(read.settings[i], data.settings[i]);
   }

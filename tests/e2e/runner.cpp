@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   ::GetFullPathNameA(argv[1], MAX_PATH, program, nullptr);
   std::string commandLine = Quote(program);
   for (int i = 2; i < argc; ++i) commandLine += " " + Quote(argv[i]);
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!::CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     std::printf("exit=start-failed %lu\n", ::GetLastError());

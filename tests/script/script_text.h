@@ -44,7 +44,7 @@ struct TestScript {
       for (const std::string& p : commands[i].params) params.push_back(p == "$" ? "$DOLLAR$" : p);
       flags.push_back(commands[i].disabled ? "C" : "");
       folders.push_back("");
-      char header[16];
+      char header[24];
       snprintf(header, sizeof header, "H%07zX", i);
       headers.push_back(header);
       headers.push_back(std::to_string(i));

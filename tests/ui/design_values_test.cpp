@@ -59,7 +59,9 @@ TEST(Colors, NamesNumbersAndTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseColor(c.text), c.value) << c.text;
-    if (c.value) EXPECT_EQ(ColorText(*c.value), c.back) << c.text;
+    if (c.value) {
+      EXPECT_EQ(ColorText(*c.value), c.back) << c.text;
+    }
   }
 }
 
