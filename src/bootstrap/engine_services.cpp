@@ -5,6 +5,7 @@
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
 #include "commands/variable_commands.h"
+#include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
 #include "system/system_info.h"
@@ -44,6 +45,12 @@ void EngineServices::Attach(Interpreter& interpreter) {
 std::string EngineServices::CacheBase(bool allUsers) {
   return qm::CacheBase(vars_, vars_.Get("PRODUCTCODE"), vars_.Get("REVISIONCODE"), allUsers);
 }
+
+bool EngineServices::NativelyInstalled() {
+  return run_ && InstalledNatively(vars_, run_->Host(), CacheBase(IsTrue(vars_.Get("ALLUSERS"))));
+}
+
+std::string EngineServices::NativeOldLog() { return run_ ? OlderRevisionLogFolder(vars_, run_->Host()) : std::string(); }
 
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
 

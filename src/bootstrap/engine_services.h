@@ -30,6 +30,8 @@ class EngineServices : public RunServices {
   void RefreshProgress(const std::string& text, int percent) override;
   void FinalCleanup() override;
   void LoadDataFile(const std::string& path) override;
+  bool NativelyInstalled() override;
+  std::string NativeOldLog() override;
   void DefinePredefinedComponent() override;
   void AddSelectedComponentSizes() override;
   void ResetDiskSpace() override;

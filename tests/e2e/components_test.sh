@@ -153,6 +153,41 @@ layout = 2')"
     [ -f "$base/$revision/keep.txt" ] || fail "a file was removed"
     [ -f "$data" ] || fail "no data file"
     ;;
+  maintenance_run)
+    # A product the native engine installed (its undo logs in the cache folder, the
+    # folder registered for the product) starts its next run in maintenance, with
+    # what the first run saved.
+    product='{6F1C2A4E-3B5D-4E8F-9A10-2B3C4D5E6F70}'
+    ident_key="HKCU\\Software\\Tavroluna\\Quillmere\\Ident.Cache\\$product"
+    trap 'wine reg delete "$ident_key" /f >/dev/null 2>&1; rm -rf "$work" "$base"' EXIT
+    build maint "$(source_with '
+Set Variable: P |
+If: MAINTENANCE | 0 | TRUE | FALSE
+  Get Component State: Program | P
+  If: P | 0 | TRUE | TRUE
+    Terminate with Exit Code: 31
+  End
+  If: COLOR | 0 | blue | TRUE
+    Terminate with Exit Code: 32
+  End
+  Terminate with Exit Code: 30
+End
+Set Variable: COLOR$KUVO$KUVO$TRUE | blue
+Define Component: Program | TRUE | Main program
+Terminate with Exit Code: 10')"
+    run maint /s "OVERRIDECACHE=$base_win"
+    expect_eq "$rc" 10 "first run"
+    run maint /s "OVERRIDECACHE=$base_win"
+    expect_eq "$rc" 10 "a data file alone is no installed product"
+
+    wine reg add "$ident_key" /ve /d "$base_win\\$revision" /f >/dev/null 2>&1
+    for suffix in elements data weight; do : >"$base/$revision/$product.native.$suffix.log"; done
+    run maint /s "OVERRIDECACHE=$base_win"
+    expect_eq "$rc" 10 "a partial log set is no installed product"
+    : >"$base/$revision/$product.native.bitness.log"
+    run maint /s "OVERRIDECACHE=$base_win"
+    expect_eq "$rc" 30 "maintenance run with the saved components and variables"
+    ;;
   layout3_without_revision)
     # A layout-3 setup that patched nothing has no revision code for its cache: the
     # shared base must not become its cache (hidden, or written into).

@@ -1,0 +1,54 @@
+#include "native/native_log_set.h"
+
+#include "bootstrap/installer_cache.h"
+#include "script/engine_host.h"
+#include "script/text.h"
+#include "script/variables.h"
+
+namespace qm {
+
+namespace {
+
+// The cache folder registered for a product: the machine's entry, or the user's
+// when the machine has none or it names no existing folder.
+std::string RegisteredCacheFolder(EngineHost& host, const std::string& productCode) {
+  const std::string key = kIdentCacheKey + productCode;
+  std::string folder = host.ReadRegistryString(EngineHost::Hive::LocalMachine, key, "");
+  if (folder.empty() || !host.FolderExists(folder))
+    folder = host.ReadRegistryString(EngineHost::Hive::CurrentUser, key, "");
+  return folder;
+}
+
+}  // namespace
+
+bool NativeLogSetPresent(EngineHost& host, const std::string& base) {
+  if (base.empty()) return false;
+  for (std::string_view suffix : kNativeLogSuffixes)
+    if (!host.FileExists(base + std::string(suffix))) return false;
+  return true;
+}
+
+std::string NativeLogBase(const TVariableManager& vars, EngineHost& host, const std::string& cacheBase) {
+  std::string logging = vars.Get("NATIVE_LOGGING");
+  if (!logging.empty() && !EqualsNoCase(logging, "FALSE")) {
+    std::string folder = ExtractFileDir(logging);
+    if (!folder.empty() && host.FolderExists(folder) && NativeLogSetPresent(host, logging)) return logging;
+  }
+  return WithTrailingBackslash(cacheBase) + vars.Get("REVISIONCODE") + "\\" + vars.Get("PRODUCTCODE");
+}
+
+bool InstalledNatively(const TVariableManager& vars, EngineHost& host, const std::string& cacheBase) {
+  const std::string revisionCode = vars.Get("REVISIONCODE");
+  if (revisionCode.empty() || !NativeLogSetPresent(host, NativeLogBase(vars, host, cacheBase))) return false;
+  std::string registered = WithoutTrailingBackslash(RegisteredCacheFolder(host, vars.Get("PRODUCTCODE")));
+  return !registered.empty() && ExtractFileName(registered) == revisionCode;
+}
+
+std::string OlderRevisionLogFolder(const TVariableManager& vars, EngineHost& host) {
+  std::string folder = RegisteredCacheFolder(host, vars.Get("PRODUCTCODE"));
+  if (folder.empty() || !host.FolderExists(folder)) return {};
+  if (ExtractFileName(WithoutTrailingBackslash(folder)) == vars.Get("REVISIONCODE")) return {};
+  return NativeLogSetPresent(host, WithTrailingBackslash(folder) + vars.Get("PRODUCTCODE")) ? folder : std::string();
+}
+
+}  // namespace qm
