@@ -246,6 +246,12 @@ void Interpreter::Bootstrap() {
   std::string oldLog = services_.NativeOldLog();
   vars_.DefineVariable("NATIVE_OLDLOG", oldLog, t);
   vars_.DefineVariable("RECOMMENDEDUPGRADE", BoolText(!oldLog.empty()), t);
+  // An upgrade over an older revision that the native engine installed may start
+  // from the choices that revision saved.
+  if (!oldLog.empty() && script_.CompilerFlag("LOADOLDDATA")) {
+    std::string oldData = DataFilePath(oldLog);
+    if (host_.FileExists(oldData)) services_.LoadDataFile(oldData);
+  }
 
   bool newInstance = !instanceFile_ && (maintenance || needsUpgrade);
   vars_.DefineVariable("NEWINSTANCE", BoolText(newInstance), tag::kInitialization);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +24,20 @@ struct FakeHost : EngineHost {
   void ShowError(const std::string& caption, const std::string& text) override { errors.push_back(caption + "|" + text); }
   bool AcquireInstance(const std::string&) override { return !instanceTaken; }
   void ReleaseInstance(const std::string&) override {}
-  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> files;
+  bool FileExists(const std::string& path) override {
+    return std::find(files.begin(), files.end(), path) != files.end();
+  }
   std::string DefaultTargetBase(bool) override { return "C:\\Program Files\\"; }
   std::string CacheBase(bool) { return "C:\\Cache\\"; }
 };
 
 struct FakeServices : RunServices {
+  std::string oldLog;
+  std::vector<std::string> loadedDataFiles;
   std::string CacheBase(bool allUsers) override { return allUsers ? "C:\\All\\" : "C:\\User\\"; }
+  std::string NativeOldLog() override { return oldLog; }
+  void LoadDataFile(const std::string& path) override { loadedDataFiles.push_back(path); }
 };
 
 // A stand-in for the variable commands: parameter 1 names the variable (with or
@@ -261,6 +269,34 @@ TEST_F(InterpreterTest, SingleInstanceStop) {
   EXPECT_EQ(Run(s), Interpreter::Outcome::SingleInstanceStop);
   EXPECT_TRUE(session.singleInstanceStop);
   EXPECT_FALSE(vars.Exists("RAN"));
+}
+
+TEST_F(InterpreterTest, OlderRevisionsDataIsLoadedOnlyWhenTheScriptAsksForIt) {
+  session.msiPath = "C:\\Temp\\zyr1\\setup.msi";
+  services.oldLog = "C:\\Cache\\{OLD}";
+  host.files = {"C:\\Cache\\{OLD}\\setup.dat"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> compilerVariables;
+    bool loaded;
+  };
+  const std::vector<Case> cases = {
+      {"not asked", {}, false},
+      {"asked", {"LOADOLDDATA", "TRUE"}, true},
+      {"asked for no", {"LOADOLDDATA", "FALSE"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.loadedDataFiles.clear();
+    TestScript s;
+    s.compilerVariables = c.compilerVariables;
+    s.commands = {Set("SEEN", "$NATIVE_OLDLOG$|$RECOMMENDEDUPGRADE$")};
+    EXPECT_EQ(Run(s), Interpreter::Outcome::Ended);
+    EXPECT_EQ(vars.Get("SEEN"), "C:\\Cache\\{OLD}|TRUE");
+    bool loaded = std::find(services.loadedDataFiles.begin(), services.loadedDataFiles.end(),
+                            "C:\\Cache\\{OLD}\\setup.dat") != services.loadedDataFiles.end();
+    EXPECT_EQ(loaded, c.loaded);
+  }
 }
 
 TEST_F(InterpreterTest, TraceTags) {
