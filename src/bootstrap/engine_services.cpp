@@ -52,6 +52,10 @@ bool EngineServices::NativelyInstalled() {
 
 std::string EngineServices::NativeOldLog() { return run_ ? OlderRevisionLogFolder(vars_, run_->Host()) : std::string(); }
 
+bool EngineServices::PrepareNativeLogBase(const std::string& base) {
+  return run_ && PrepareNativeLogSet(run_->Host(), base);
+}
+
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
 
 bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }

@@ -32,6 +32,7 @@ class EngineServices : public RunServices {
   void LoadDataFile(const std::string& path) override;
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;
+  bool PrepareNativeLogBase(const std::string& base) override;
   void DefinePredefinedComponent() override;
   void AddSelectedComponentSizes() override;
   void ResetDiskSpace() override;

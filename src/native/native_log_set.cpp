@@ -28,6 +28,22 @@ bool NativeLogSetPresent(EngineHost& host, const std::string& base) {
   return true;
 }
 
+bool PrepareNativeLogSet(EngineHost& host, const std::string& base) {
+  if (ExtractFileDir(base).empty() || ExtractFileName(base).empty()) return false;
+  size_t present = 0;
+  for (std::string_view suffix : kNativeLogSuffixes)
+    if (host.FileExists(base + std::string(suffix))) ++present;
+  if (present == kNativeLogSuffixes.size()) return true;
+  if (present != 0) return false;
+  for (size_t i = 0; i < kNativeLogSuffixes.size(); ++i) {
+    if (host.CreateEmptyFile(base + std::string(kNativeLogSuffixes[i]))) continue;
+    // Leave no partial set behind.
+    for (size_t j = 0; j < i; ++j) host.RemoveFile(base + std::string(kNativeLogSuffixes[j]));
+    return false;
+  }
+  return true;
+}
+
 std::string NativeLogBase(const TVariableManager& vars, EngineHost& host, const std::string& cacheBase) {
   std::string logging = vars.Get("NATIVE_LOGGING");
   if (!logging.empty() && !EqualsNoCase(logging, "FALSE")) {

@@ -20,6 +20,11 @@ inline constexpr std::array<std::string_view, 4> kNativeLogSuffixes = {
 // True when all four files exist at the base. A partial set does not count.
 bool NativeLogSetPresent(EngineHost& host, const std::string& base);
 
+// Whether a base path can take the logs: it has a folder part, and either all four
+// files exist there or none does and all four could be created empty. A partial
+// set is refused: it would pair records of different runs line by line.
+bool PrepareNativeLogSet(EngineHost& host, const std::string& base);
+
 // The log base in force: NATIVE_LOGGING when it names a complete log set in an
 // existing folder; otherwise the product's logs in its installer cache folder,
 // cache base + REVISIONCODE + "\" + PRODUCTCODE.

@@ -147,6 +147,27 @@ Replace String: $ALL$ | $NEWLINE$ | # | FALSE | TRUE
 CHECK: ALL | 3 | #windir= | 54
 SCRIPT
     ;;
+  native_logging)
+    # NATIVE_LOGGING takes a base path that can hold the native logs: a fresh one
+    # gets its four files created empty, one in a missing folder or with part of a
+    # set is refused (the value becomes empty).
+    logs="$WINEPREFIX/drive_c/qm-e2e-logs"
+    rm -rf "$logs" && mkdir -p "$logs"
+    : >"$logs/partial.native.data.log"
+    run_script native_logging <<'SCRIPT'
+Set Variable: NATIVE_LOGGING | C:\qm-e2e-logs\product
+CHECK: NATIVE_LOGGING | 0 | C:\qm-e2e-logs\product | 70
+Set Variable: NATIVE_LOGGING | C:\qm-e2e-missing\product
+CHECK: NATIVE_LOGGING | 0 |  | 71
+Set Variable: NATIVE_LOGGING | C:\qm-e2e-logs\partial
+CHECK: NATIVE_LOGGING | 0 |  | 72
+SCRIPT
+    for suffix in elements data weight bitness; do
+      [ -f "$logs/product.native.$suffix.log" ] || fail "product.native.$suffix.log was not created"
+    done
+    expect_eq "$(ls "$logs" | grep -c '^partial')" 1 "files of the partial set"
+    rm -rf "$logs"
+    ;;
   temp_file)
     temp=$(wine_temp)
     count_temp_files() { find "$temp" -maxdepth 1 -iname 'zyr*.tmp' | wc -l; }

@@ -22,7 +22,7 @@ const std::string kIdentKey = std::string("SOFTWARE\\Tavroluna\\Quillmere\\Ident
 
 // A machine of files, folders and registry values given as data.
 struct MachineHost : EngineHost {
-  std::set<std::string> files, folders;
+  std::set<std::string> files, folders, unwritable;
   std::map<std::pair<Hive, std::string>, std::string> registry;
 
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
@@ -35,6 +35,13 @@ struct MachineHost : EngineHost {
     auto it = registry.find({hive, key + "|" + value});
     return it == registry.end() ? std::string() : it->second;
   }
+
+  bool CreateEmptyFile(const std::string& path) override {
+    if (unwritable.count(path)) return false;
+    files.insert(path);
+    return true;
+  }
+  void RemoveFile(const std::string& path) override { files.erase(path); }
 
   void AddLogSet(const std::string& base, size_t files_ = 4) {
     for (size_t i = 0; i < files_; ++i) files.insert(base + std::string(kNativeLogSuffixes[i]));
@@ -70,6 +77,34 @@ TEST_F(NativeLogSetTest, LogBaseIsTheProductsLogsInItsCacheFolderUnlessLoggingNa
 
   vars.Put("NATIVE_LOGGING", "false");
   EXPECT_EQ(NativeLogBase(vars, host, kCacheBase), CacheLogBase()) << "FALSE only turns recording off";
+}
+
+TEST_F(NativeLogSetTest, ABaseTakesTheLogsWhenTheSetIsWholeOrCanBeCreatedWhole) {
+  const std::string base = "D:\\Logs\\product";
+  struct Case {
+    const char* what;
+    std::string base;
+    size_t existing;
+    size_t unwritable;  // the file (1-based) that cannot be created; 0 for none
+    bool usable;
+    size_t filesAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a whole set", base, 4, 0, true, 4},
+      {"no set yet: created empty", base, 0, 0, true, 4},
+      {"a partial set", base, 2, 0, false, 2},
+      {"a file that cannot be created leaves nothing", base, 0, 3, false, 0},
+      {"no folder part", "product", 0, 0, false, 0},
+      {"no file name", "D:\\Logs\\", 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MachineHost machine;
+    machine.AddLogSet(c.base, c.existing);
+    if (c.unwritable) machine.unwritable.insert(c.base + std::string(kNativeLogSuffixes[c.unwritable - 1]));
+    EXPECT_EQ(PrepareNativeLogSet(machine, c.base), c.usable);
+    EXPECT_EQ(machine.files.size(), c.filesAfter);
+  }
 }
 
 TEST_F(NativeLogSetTest, InstalledNativelyNeedsTheWholeLogSetAndTheRegistrationOfThisRevision) {
