@@ -22,15 +22,20 @@ bool SaveScreenshot(HWND window, const std::string& name) {
   RECT r;
   if (!::GetWindowRect(window, &r)) return false;
   int width = r.right - r.left, height = r.bottom - r.top;
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Copied from the window's own pixels, not from the screen: Wine hands a
+  // window's drawing to the X server only later, when the thread next waits
+  // for messages, so the screen can still lack what was painted last (a
+  // page's buttons right after a worker's wait, for one).
+  HDC source = ::GetWindowDC(window);
+  HDC dc = ::CreateCompatibleDC(source);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(source, width, height);
   HGDIOBJ old = ::SelectObject(dc, bitmap);
-  bool copied = ::BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+  bool copied = ::BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
+  ::ReleaseDC(window, source);
   bool saved = false;
   if (copied) {
     Gdiplus::GdiplusStartupInput input;

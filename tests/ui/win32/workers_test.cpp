@@ -234,6 +234,22 @@ TEST_F(WorkersTest, WorkerThatReportsProgressFinishesAndThePageShowsIt) {
   EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 5242880);
   EXPECT_EQ(TextOf(FindControl(page, "Status")), "Copying data.cab");
   EXPECT_FALSE(ProgressDisplay()) << "the progress display ends with the wait";
+  // The page's buttons stay on it through the wait: shown, enabled and inside
+  // the client area where the design puts them.
+  HWND cancel = FindControl(page, "CancelButton");
+  ASSERT_TRUE(cancel);
+  EXPECT_TRUE(::IsWindowVisible(cancel));
+  EXPECT_TRUE(::IsWindowEnabled(cancel));
+  RECT client, button;
+  ::GetClientRect(page, &client);
+  ::GetWindowRect(cancel, &button);
+  ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.left, 329);
+  EXPECT_EQ(button.top, 112);
+  EXPECT_EQ(button.right, 329 + 75);
+  EXPECT_EQ(button.bottom, 112 + 23);
+  EXPECT_LE(button.bottom, client.bottom);
+  EXPECT_LE(button.right, client.right);
   EXPECT_TRUE(SaveScreenshot(page, "progress_page"));
 }
 
