@@ -55,7 +55,9 @@ PluggedComponents pluggedComponents;
 class WizardDialogs;
 WizardDialogs* instance = nullptr;
 
-// Runs the window messages that are waiting, without waiting for more.
+// Runs the window messages that are waiting, without waiting for more. Keys for
+// the page on screen get its dialog keys here too: this runs while a page is
+// being shown, and an Esc or Enter typed then must not be lost.
 void PumpPending() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -63,6 +65,7 @@ void PumpPending() {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    if (HandleDialogKeys(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
