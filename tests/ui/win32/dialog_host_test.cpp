@@ -369,8 +369,8 @@ TEST_F(DialogHostTest, ModalPageEndsWithTheButtonsRole) {
   } cases[] = {{"NextButton", 0, 6}, {"BackButton", 0, 7}, {"CancelButton", IDYES, 2}};
   for (const auto& c : cases) {
     Port().Bind("1");
-    std::vector<Step> steps = {{"welcome.dfm", [&](HWND page) { Click(page, c.button); }}};
-    if (c.answer) steps.push_back({"", [&](HWND) { AnswerMessageBox(nullptr, c.answer); }});
+    std::vector<Step> steps = {{"welcome.dfm", [&](HWND page) { return Click(page, c.button); }}};
+    if (c.answer) steps.push_back({"", [&](HWND) { return AnswerMessageBox(nullptr, c.answer); }});
     Driver driver(steps);
     DialogPort::Shown shown = Port().Show("1", true);
     EXPECT_FALSE(driver.TimedOut()) << c.button;
@@ -383,15 +383,22 @@ TEST_F(DialogHostTest, ModalPageEndsWithTheButtonsRole) {
 TEST_F(DialogHostTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
   Load("1", "welcome", Page("Welcome", "Welcome", ""));
   Port().Bind("1");
+  // A key goes to the control with the focus, once the page has given it one.
   auto key = [](HWND page, WPARAM vk) {
-    HWND target = ::GetFocus() ? ::GetFocus() : page;
+    HWND target = ::GetFocus();
+    if (!target || (target != page && !::IsChild(page, target))) return false;
     ::PostMessageA(target, WM_KEYDOWN, vk, 0);
     ::PostMessageA(target, WM_KEYUP, vk, 0xC0000000);
+    return true;
   };
   bool asked = false;
-  Driver driver({{"welcome.dfm", [&](HWND page) { key(page, VK_ESCAPE); }},
-                 {"", [&](HWND) { asked = AnswerMessageBox(nullptr, IDNO); }},
-                 {"welcome.dfm", [&](HWND page) { key(page, VK_RETURN); }}});
+  Driver driver({{"welcome.dfm", [&](HWND page) { return key(page, VK_ESCAPE); }},
+                 {"", [&](HWND) { return asked = AnswerMessageBox(nullptr, IDNO); }},
+                 {"welcome.dfm",
+                  [&](HWND page) {
+                    // Enter goes to the page once the question has gone.
+                    return !FindMessageBox(nullptr) && key(page, VK_RETURN);
+                  }}});
   EXPECT_EQ(Port().Show("1", true).result, 6);
   EXPECT_TRUE(asked) << "Esc pressed the cancel button, which asked";
 }
@@ -400,11 +407,12 @@ TEST_F(DialogHostTest, CancelAnsweredNoKeepsThePage) {
   Load("1", "welcome", Page("Welcome", "Welcome", ""));
   Port().Bind("1");
   bool stillShown = false;
-  Driver driver({{"welcome.dfm", [](HWND page) { Click(page, "CancelButton"); }},
-                 {"", [](HWND) { AnswerMessageBox(nullptr, IDNO); }},
+  Driver driver({{"welcome.dfm", [](HWND page) { return Click(page, "CancelButton"); }},
+                 {"", [](HWND) { return AnswerMessageBox(nullptr, IDNO); }},
                  {"welcome.dfm", [&](HWND page) {
+                    if (FindMessageBox(nullptr)) return false;
                     stillShown = ::IsWindowEnabled(FindControl(page, "CancelButton"));
-                    Click(page, "NextButton");
+                    return Click(page, "NextButton");
                   }}});
   EXPECT_EQ(Port().Show("1", true).result, 6);
   EXPECT_TRUE(stillShown);
@@ -575,10 +583,11 @@ TEST_F(DialogHostTest, ComponentMenuSelectsAFeatureWithItsParent) {
                   [&](HWND) {
                     HWND menu = nullptr;
                     ::EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu));
-                    if (!menu) return;
+                    if (!menu) return false;
                     ++menus;
                     ::PostMessageA(page, WM_KEYDOWN, VK_DOWN, 0);
                     ::PostMessageA(page, WM_KEYDOWN, VK_RETURN, 0);
+                    return true;
                   }}},
                 5000);
   ::SendMessageA(tree, WM_KEYUP, VK_APPS, 0);  // the context-menu key
@@ -842,23 +851,23 @@ TEST_F(DialogHostTest, WizardLoopWalksPagesAndKeepsWhatWasTyped) {
   WizardServices services;
   std::string seenOnReturn;
   Driver driver({
-      {"welcome.dfm", [](HWND page) { Click(page, "NextButton"); }},
+      {"welcome.dfm", [](HWND page) { return Click(page, "NextButton"); }},
       {"folder.dfm",
        [](HWND page) {
          Type(page, "FolderEdit", "D:\\Tools\\Widgets");
          Type(page, "Serial", "77");
-         Click(page, "NextButton");
+         return Click(page, "NextButton");
        }},
-      {"ready.dfm", [](HWND page) { Click(page, "BackButton"); }},
+      {"ready.dfm", [](HWND page) { return Click(page, "BackButton"); }},
       {"folder.dfm",
        [&](HWND page) {
          seenOnReturn = TextOf(FindControl(page, "FolderEdit")) + "|" + TextOf(FindControl(page, "Serial"));
-         Click(page, "NextButton");
+         return Click(page, "NextButton");
        }},
       {"ready.dfm",
        [](HWND page) {
          EXPECT_EQ(TextOf(page), "Ready to install Demo - Quillmere Wizard");
-         Click(page, "NextButton");
+         return Click(page, "NextButton");
        }},
   });
   Interpreter interpreter(script, Variables(), session_, host, services, std::move(table));

@@ -23,6 +23,19 @@ BOOL CALLBACK FindPageProc(HWND window, LPARAM data) {
   return TRUE;
 }
 
+BOOL CALLBACK CountPagesProc(HWND window, LPARAM data) {
+  if (::IsWindowVisible(window) && !AtomProperty(window, "Quillmere.Dialog").empty()) ++*reinterpret_cast<int*>(data);
+  return TRUE;
+}
+
+// A wizard shows the next page before it hides the last one; until the last one
+// has gone, the new page's own loop may not run yet and a click could be lost.
+bool OnlyPageShown() {
+  int pages = 0;
+  ::EnumWindows(CountPagesProc, reinterpret_cast<LPARAM>(&pages));
+  return pages == 1;
+}
+
 BOOL CALLBACK FindControlProc(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<Search*>(data);
   if (AtomProperty(window, "Quillmere.Name") == search->want) {
@@ -96,11 +109,16 @@ void Type(HWND page, const std::string& name, const std::string& text) {
   if (edit) ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-bool AnswerMessageBox(HWND owner, int button) {
+HWND FindMessageBox(HWND owner) {
   BoxSearch search{owner};
   ::EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return false;
-  ::PostMessageA(search.found, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  return search.found;
+}
+
+bool AnswerMessageBox(HWND owner, int button) {
+  HWND box = FindMessageBox(owner);
+  if (!box) return false;
+  ::PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
   return true;
 }
 
@@ -123,17 +141,28 @@ void Driver::Step() {
   if (next_ >= steps_.size()) return;
   const struct Step& step = steps_[next_];
   HWND page = step.dialog.empty() ? nullptr : FindPage(step.dialog);
-  if (!step.dialog.empty() && !page) {
-    waitedMs_ += kTickMs;
-    if (waitedMs_ > timeoutMs_ && !timedOut_) {
-      timedOut_ = true;
-      ::PostQuitMessage(0);
-    }
+  if (!step.dialog.empty() && (!page || !OnlyPageShown())) {
+    Wait();
     return;
   }
-  waitedMs_ = 0;
-  ++next_;
-  step.act(page);
+  // The step counts as taken before it acts: an action can run a nested message
+  // loop (a click that opens a message box), in which the next step answers.
+  const size_t index = next_++;
+  if (step.act(page)) {
+    waitedMs_ = 0;
+    return;
+  }
+  // Nothing happened, so nothing ran in between: try this step again.
+  next_ = index;
+  Wait();
+}
+
+void Driver::Wait() {
+  waitedMs_ += kTickMs;
+  if (waitedMs_ > timeoutMs_ && !timedOut_) {
+    timedOut_ = true;
+    ::PostQuitMessage(0);
+  }
 }
 
 }  // namespace qm::ui::testing
