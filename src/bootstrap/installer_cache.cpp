@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "bootstrap/win32_engine_host.h"
 #include "script/script_error.h"
 #include "script/text.h"
 #include "script/variables.h"
@@ -18,17 +19,6 @@ namespace {
 // The cached sources a layout-2 setup keeps even when it is built not to cache them.
 constexpr const char* kOfflineFolder = "OFFLINE";
 
-std::string RegisteredCacheFolder(HKEY hive, const std::string& productCode) {
-  win32::RegKey key;
-  if (key.Open(hive, (std::string(kIdentCacheKey) + productCode).c_str(), KEY_READ) != ERROR_SUCCESS) return {};
-  char buffer[MAX_PATH * 2] = {};
-  DWORD size = sizeof buffer - 1, type = 0;
-  if (::RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ))
-    return {};
-  return buffer;
-}
-
 std::string ShellFolder(int csidl) {
   char buffer[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
@@ -42,9 +32,8 @@ std::string CacheBase(const TVariableManager& vars, const std::string& productCo
   std::string override = vars.Get("OVERRIDECACHE");
   if (!override.empty()) return WithTrailingBackslash(override);
 
-  std::string registered = RegisteredCacheFolder(HKEY_LOCAL_MACHINE, productCode);
-  if (registered.empty() || !win32::FolderExists(registered))
-    registered = RegisteredCacheFolder(HKEY_CURRENT_USER, productCode);
+  Win32EngineHost host;
+  std::string registered = RegisteredCacheFolder(host, productCode);
   if (!registered.empty()) {
     std::string folder = WithoutTrailingBackslash(registered);
     if (ExtractFileName(folder) == revisionCode) return ExtractFileDir(folder);

@@ -5,12 +5,11 @@
 
 #include <string>
 
+#include "bootstrap/cache_registration.h"
+
 namespace qm {
 
 class TVariableManager;
-
-// Registry key under which a product's cache folder is registered (+ product code).
-inline constexpr const char* kIdentCacheKey = "SOFTWARE\\Tavroluna\\Quillmere\\Ident.Cache\\";
 
 // The base folder of the installer cache, with a trailing backslash: OVERRIDECACHE
 // when set; else the parent of the folder registered for the product when that folder

@@ -1,25 +1,11 @@
 #include "native/native_log_set.h"
 
-#include "bootstrap/installer_cache.h"
+#include "bootstrap/cache_registration.h"
 #include "script/engine_host.h"
 #include "script/text.h"
 #include "script/variables.h"
 
 namespace qm {
-
-namespace {
-
-// The cache folder registered for a product: the machine's entry, or the user's
-// when the machine has none or it names no existing folder.
-std::string RegisteredCacheFolder(EngineHost& host, const std::string& productCode) {
-  const std::string key = kIdentCacheKey + productCode;
-  std::string folder = host.ReadRegistryString(EngineHost::Hive::LocalMachine, key, "");
-  if (folder.empty() || !host.FolderExists(folder))
-    folder = host.ReadRegistryString(EngineHost::Hive::CurrentUser, key, "");
-  return folder;
-}
-
-}  // namespace
 
 bool NativeLogSetPresent(EngineHost& host, const std::string& base) {
   if (base.empty()) return false;
