@@ -89,14 +89,7 @@ class CommandView {
 
   std::string Param(size_t i, size_t k) const {
     if (i >= script_.commandGuids.size() || script_.commandGuids[i].empty()) return {};
-    const std::string& guid = script_.commandGuids[i];
-    for (const HashedStringList* section : set_) {
-      long at = section->IndexOf(guid);
-      if (at < 0) continue;
-      size_t line = static_cast<size_t>(at) + k;
-      return line < section->size() ? (*section)[line] : std::string();
-    }
-    return {};
+    return Parameter(set_, script_.commandGuids[i], k);
   }
 
  private:
