@@ -8,27 +8,11 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The file name begins after the last folder separator or drive colon.
-size_t NameStart(std::string_view path) {
-  size_t sep = path.find_last_of("\\/:");
-  return sep == std::string_view::npos ? 0 : sep + 1;
-}
-
-std::string FolderOf(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
-
-std::string NameOf(std::string_view path) { return std::string(path.substr(NameStart(path))); }
-
 // The extension is what follows the last dot of the file name.
 std::string ExtensionOf(std::string_view path) {
-  std::string name = NameOf(path);
+  std::string name = ExtractFileName(path);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-std::string BaseNameOf(std::string_view path) {
-  std::string name = NameOf(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 std::string WithBackslash(std::string text) { return text.empty() ? text : WithTrailingBackslash(text); }
@@ -36,12 +20,12 @@ std::string WithBackslash(std::string text) { return text.empty() ? text : WithT
 // The folder that holds the folder part: the folder part without its closing
 // separator, cut at its own last separator. A root is its own parent.
 std::string ParentFolderOf(std::string_view path) {
-  std::string folder = FolderOf(path);
+  std::string folder = ExtractFileDir(path);
   if (folder.empty()) return folder;
   std::string trimmed = folder;
   while (!trimmed.empty() && IsSeparator(trimmed.back())) trimmed.pop_back();
   if (trimmed.size() <= PathDrive(folder).size()) return WithBackslash(folder);
-  return WithBackslash(FolderOf(trimmed));
+  return WithBackslash(ExtractFileDir(trimmed));
 }
 
 }  // namespace
@@ -58,19 +42,12 @@ std::string PathDrive(std::string_view path) {
   return {};
 }
 
-std::string FoldBackslashes(std::string_view path) {
-  bool unc = path.substr(0, 2) == "\\\\";
-  std::string out = ReplaceAll(path, "\\\\", "\\");
-  if (unc) out.insert(0, 1, '\\');
-  return out;
-}
-
 std::string ExtractPathPart(std::string_view path, long long code) {
   switch (code) {
-    case 0: return NameOf(path);
-    case 1: return BaseNameOf(path);
+    case 0: return ExtractFileName(path);
+    case 1: return ExtractFileBaseName(path);
     case 2: return ExtensionOf(path);
-    case 3: return WithBackslash(FolderOf(path));
+    case 3: return WithBackslash(ExtractFileDir(path));
     case 4: return ParentFolderOf(path);
     case 5: return WithBackslash(PathDrive(path));
     case 6: return FoldBackslashes(path);

@@ -20,7 +20,4 @@ std::string ExtractPathPart(std::string_view path, long long code);
 // empty otherwise.
 std::string PathDrive(std::string_view path);
 
-// Folds every doubled backslash into one, left to right, keeping a leading UNC pair.
-std::string FoldBackslashes(std::string_view path);
-
 }  // namespace qm

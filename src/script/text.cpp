@@ -109,6 +109,13 @@ std::string WithoutTrailingBackslash(std::string_view folder) {
   return out;
 }
 
+std::string FoldBackslashes(std::string_view path) {
+  bool unc = path.substr(0, 2) == "\\\\";
+  std::string out = ReplaceAll(path, "\\\\", "\\");
+  if (unc) out.insert(0, 1, '\\');
+  return out;
+}
+
 static size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/:"); }
 
 std::string ExtractFileDir(std::string_view path) {

@@ -32,6 +32,8 @@ std::optional<int32_t> ParseInt32(std::string_view text);
 std::optional<int64_t> ParseInt64(std::string_view text);
 
 // Folder helpers on backslash paths.
+// Folds every doubled backslash into one, left to right, keeping a leading UNC pair.
+std::string FoldBackslashes(std::string_view path);
 std::string WithTrailingBackslash(std::string_view folder);
 std::string WithoutTrailingBackslash(std::string_view folder);
 // Folder part including the trailing separator ("C:\a\b.txt" -> "C:\a\"), file name

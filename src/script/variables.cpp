@@ -145,11 +145,7 @@ std::string TVariableManager::ExpandQuoted(std::string_view text) const {
 }
 
 std::string TVariableManager::ExpandPath(std::string_view text) const {
-  std::string expanded = Expand(text);
-  bool unc = expanded.rfind("\\\\", 0) == 0;
-  std::string out = ReplaceAll(expanded, "\\\\", "\\");
-  if (unc) out.insert(0, 1, '\\');
-  return out;
+  return FoldBackslashes(Expand(text));
 }
 
 bool TVariableManager::IsProtected(std::string_view upperName, std::string_view sourceTag) const {

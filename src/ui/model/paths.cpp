@@ -6,13 +6,6 @@
 
 namespace qm::ui {
 
-std::string FoldBackslashes(std::string_view path) {
-  bool unc = path.substr(0, 2) == "\\\\";
-  std::string out = ReplaceAll(path, "\\\\", "\\");
-  if (unc) out.insert(0, 1, '\\');
-  return out;
-}
-
 std::optional<std::string> ResolveInside(std::string_view base, std::string_view relative) {
   if (relative.empty()) return std::string(base);
   if (relative[0] == '\\' || relative[0] == '/' || relative.find(':') != std::string_view::npos) return std::nullopt;

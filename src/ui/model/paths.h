@@ -7,10 +7,6 @@
 
 namespace qm::ui {
 
-// Replaces every doubled backslash by one (left to right, without overlap);
-// a text that began with a doubled backslash keeps its leading pair.
-std::string FoldBackslashes(std::string_view path);
-
 // Resolves "." and ".." segments of a path below base (base ends with a
 // backslash; relative uses "\" or "/"). None when the result would leave base
 // or relative is absolute (a drive, a root or a UNC name).
