@@ -37,10 +37,7 @@ struct Binder {
   // --- Shared steps --------------------------------------------------------------
 
   void Attach(Control& control, std::string_view event, std::string_view handler) {
-    control.SetHandler(event, handler);
-    for (const auto& [c, e] : page.attached)
-      if (c == &control && EqualsNoCase(e, event)) return;
-    page.attached.emplace_back(&control, std::string(event));
+    page.AttachHandler(control, event, handler);
   }
 
   void Charset(Control& control, std::string_view property = "Font.Charset") {

@@ -28,13 +28,6 @@ void Reexpand(WizardContext& ctx, Page& page, Control& control) {
   if (control.Text("Caption") != text) control.Set("Caption", text);
 }
 
-void Attach(Page& page, Control& control, const char* handler) {
-  control.SetHandler("OnClick", handler);
-  for (const auto& [c, e] : page.attached)
-    if (c == &control && e == "OnClick") return;
-  page.attached.emplace_back(&control, "OnClick");
-}
-
 // A bar or gauge whose value cannot be set shows its maximum.
 void SetOrFill(Control& control, const char* position, const char* maximum, const std::string& value) {
   if (!control.Set(position, value)) control.Set(position, control.Text(maximum));
@@ -88,7 +81,7 @@ void RefreshProgressControls(WizardContext& ctx, Page& page, const ProgressValue
     if (EqualsNoCase(control->Name(), "cmpFormDesigner")) continue;
     std::int64_t tag = control->Tag();
     if (const char* handler = ClickHandlerOf(*control)) {
-      Attach(page, *control, handler);
+      page.AttachHandler(*control, "OnClick", handler);
       Reexpand(ctx, page, *control);
     } else if (control->IsA("TPanel") || control->IsA("TTabSheet")) {
       Reexpand(ctx, page, *control);

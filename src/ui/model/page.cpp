@@ -19,6 +19,13 @@ Control& Page::Add(std::unique_ptr<Control> control, Control& parent) {
   return added;
 }
 
+void Page::AttachHandler(Control& control, std::string_view event, std::string_view handler) {
+  control.SetHandler(event, handler);
+  for (const auto& [c, e] : attached)
+    if (c == &control && EqualsNoCase(e, event)) return;
+  attached.emplace_back(&control, std::string(event));
+}
+
 Control* Page::Find(std::string_view name) const {
   if (form_ && EqualsNoCase(form_->Name(), name)) return form_;
   for (Control* control : controls_)

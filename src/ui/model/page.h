@@ -67,6 +67,8 @@ class Page {
   Control* watchedRichEdit = nullptr;
   // The (control, event) pairs binding attached, detached again by release.
   std::vector<std::pair<Control*, std::string>> attached;
+  // Sets a control's handler for an event and records the pair once.
+  void AttachHandler(Control& control, std::string_view event, std::string_view handler);
   // Tree views and check list boxes met by the last binding.
   std::vector<Control*> boundTrees;
   std::vector<Control*> boundCheckLists;

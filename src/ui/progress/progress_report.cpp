@@ -2,28 +2,26 @@
 
 #include <string>
 
+#include "ui/handlers/progress_refresh.h"
+
 namespace qm::ui {
 
 namespace {
 
 constexpr std::string_view kTag = "Progress Report";
 
-std::int64_t Number(TVariableManager& vars, std::string_view name, std::int64_t fallback) {
-  return ParseInt64(vars.Get(name)).value_or(fallback);
-}
-
 }  // namespace
 
 void ReportProgress(TVariableManager& vars, std::uint32_t tick, std::string_view text, std::int64_t minimum,
                     std::int64_t maximum, std::int64_t position) {
   vars.SetVariable("KUVO_LastDelegateTick", std::to_string(tick), kTag);
-  std::string published;
+  ProgressValues published;
   if (text == kReportPublished) {
-    published = vars.Get("KUVO_thProgressText");
-    text = published;
-    position = Number(vars, "KUVO_thProgress", 0);
-    maximum = Number(vars, "KUVO_thMax", 100);
-    minimum = Number(vars, "KUVO_thMin", 0);
+    published = PublishedProgress(vars);
+    text = published.text;
+    position = published.position;
+    maximum = published.maximum;
+    minimum = published.minimum;
   }
   // Each write takes the lock on its own: a reader may see a new position with
   // the old maximum for one refresh, which the next refresh mends.
