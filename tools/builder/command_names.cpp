@@ -1,6 +1,7 @@
 #include "builder/command_names.h"
 
 #include "script/command_table.h"
+#include "script/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,6 @@
 namespace qm::builder {
 
 namespace {
-
-std::string Folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
@@ -43,14 +38,14 @@ bool IsBuiltInCommand(std::string_view name) {
 }
 
 std::optional<std::string> SuggestName(std::string_view name, std::span<const std::string> candidates) {
-  const std::string folded = Folded(name);
+  const std::string folded = ToLower(name);
   // A third of the name may be wrong, at least one character, at most three: enough
   // for typos and missing blanks without suggesting unrelated short names.
   const size_t limit = std::clamp<size_t>(folded.size() / 3, 1, 3);
   std::optional<std::string> best;
   size_t bestDistance = limit + 1;
   for (const std::string& candidate : candidates) {
-    size_t distance = EditDistance(folded, Folded(candidate));
+    size_t distance = EditDistance(folded, ToLower(candidate));
     if (distance < bestDistance) {
       bestDistance = distance;
       best = candidate;

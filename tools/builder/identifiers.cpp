@@ -5,16 +5,11 @@
 #include <unordered_set>
 
 #include "builder/sha1.h"
+#include "script/text.h"
 
 namespace qm::builder {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string Hex(const uint8_t* bytes, size_t count) {
   std::string out;
@@ -59,7 +54,7 @@ std::optional<std::string> NormalizeGuid(std::string_view text) {
     bool dash = i == 8 || i == 13 || i == 18 || i == 23;
     if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
   }
-  return "{" + Upper(text) + "}";
+  return "{" + ToUpper(text) + "}";
 }
 
 std::string DeriveCommandGuid(std::string_view productCode, size_t ordinal, unsigned attempt) {
@@ -79,7 +74,7 @@ CommandIds DeriveCommandIds(std::string_view productCode, size_t count,
                             const std::vector<std::string>& parameterLines) {
   std::unordered_set<std::string> taken;  // upper-cased lines a GUID must not equal
   for (const std::string& line : parameterLines)
-    if (line.size() == 38) taken.insert(Upper(line));
+    if (line.size() == 38) taken.insert(ToUpper(line));
   std::unordered_set<std::string> headersTaken;
 
   CommandIds ids;

@@ -30,6 +30,8 @@
 #include "builder/code_page.h"
 #include "builder/command_names.h"
 #include "builder/identifiers.h"
+#include "builder/output_folder.h"
+#include "script/text.h"
 
 namespace qm::builder {
 
@@ -48,14 +50,6 @@ std::string_view Trim(std::string_view s) {
   size_t end = s.find_last_not_of(kBlanks);
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
 }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
 
 // "<<TAG" with TAG = letter or "_", then letters, digits, "_": the tag, or nothing.
 std::optional<std::string_view> HeredocTag(std::string_view s) {
@@ -103,7 +97,7 @@ std::optional<T> ParseDecimal(std::string_view s) {
 }
 
 std::optional<bool> ParseYesNo(std::string_view s) {
-  std::string v = Lower(s);
+  std::string v = ToLower(s);
   if (v == "yes" || v == "true" || v == "on" || v == "1") return true;
   if (v == "no" || v == "false" || v == "off" || v == "0") return false;
   return std::nullopt;
@@ -112,7 +106,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
 enum class Section { None, Project, Variables, Components, Plugins, Script };
 
 std::optional<Section> SectionNamed(std::string_view name) {
-  std::string n = Lower(Trim(name));
+  std::string n = ToLower(Trim(name));
   if (n == "project") return Section::Project;
   if (n == "variables") return Section::Variables;
   if (n == "components") return Section::Components;
@@ -506,7 +500,7 @@ std::optional<int64_t> ParseSize(std::string_view text) {
   while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
   std::optional<int64_t> number = ParseDecimal<int64_t>(text.substr(0, digits));
   if (!number) return std::nullopt;
-  std::string unit = Lower(Trim(text.substr(digits)));
+  std::string unit = ToLower(Trim(text.substr(digits)));
   int shift = 0;
   if (unit == "kb") {
     shift = 10;
@@ -528,12 +522,7 @@ SetupSource ParseSetupSource(std::string_view text, const std::string& file) {
 }
 
 SetupSource LoadSetupSource(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BuildError("cannot open setup source \"" + path + "\"");
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw BuildError("cannot read setup source \"" + path + "\"");
-  return ParseSetupSource(content.str(), path);
+  return ParseSetupSource(ReadWholeFile(path, "setup source"), path);
 }
 
 }  // namespace qm::builder

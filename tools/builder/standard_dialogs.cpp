@@ -6,17 +6,13 @@
 #include <set>
 
 #include "script/compiled_script.h"
+#include "script/text.h"
 
 namespace fs = std::filesystem;
 
 namespace qm::builder {
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 // The engine forms the design path as support folder + name + ".dfm", so a name
 // may reach into a sub-folder with "\" (or "/").
@@ -33,7 +29,7 @@ std::map<std::string, fs::path> StandardDesigns(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (path.extension() == ".dfm" && fs::is_regular_file(path)) designs[Lower(path.filename().string())] = path;
+    if (path.extension() == ".dfm" && fs::is_regular_file(path)) designs[ToLower(path.filename().string())] = path;
   }
   return designs;
 }
@@ -53,7 +49,7 @@ std::vector<DialogUse> DialogsUsed(const SetupSource& source) {
     if (c.name != "Display Dialog" || c.disabled || c.parameters.empty()) continue;
     std::string name = variables.ExpandCompilerVariables(c.parameters[0]);
     // An empty name is refused by the engine's check of the script before anything loads.
-    if (name.empty() || !seen.insert(Lower(name)).second) continue;
+    if (name.empty() || !seen.insert(ToLower(name)).second) continue;
     used.push_back({std::move(name), c.pos});
   }
   return used;
@@ -62,7 +58,7 @@ std::vector<DialogUse> DialogsUsed(const SetupSource& source) {
 DialogResources ResolveDialogs(const SetupSource& source, const std::vector<std::string>& supportEntries,
                                bool useStandard, const fs::path& standardFolder) {
   std::set<std::string> support;
-  for (const std::string& entry : supportEntries) support.insert(Lower(entry));
+  for (const std::string& entry : supportEntries) support.insert(ToLower(entry));
 
   DialogResources out;
   std::map<std::string, fs::path> standard;
@@ -70,8 +66,8 @@ DialogResources ResolveDialogs(const SetupSource& source, const std::vector<std:
   for (const DialogUse& dialog : DialogsUsed(source)) {
     const std::string design = EntryOf(dialog.name) + ".dfm";
     const std::string rules = design + ".zyrf";
-    if (support.count(Lower(design))) {
-      if (!support.count(Lower(rules)))
+    if (support.count(ToLower(design))) {
+      if (!support.count(ToLower(rules)))
         out.warnings.push_back({dialog.pos, "design \"" + design + "\" has no rules file \"" + rules +
                                                 "\" in the support folder; the setup will stop when it starts"});
       continue;
@@ -85,7 +81,7 @@ DialogResources ResolveDialogs(const SetupSource& source, const std::vector<std:
         standard = StandardDesigns(standardFolder);
         standardRead = true;
       }
-      if (auto it = standard.find(Lower(design)); it != standard.end()) {
+      if (auto it = standard.find(ToLower(design)); it != standard.end()) {
         fs::path rulesFile = it->second;
         rulesFile += ".zyrf";
         if (!fs::is_regular_file(rulesFile))

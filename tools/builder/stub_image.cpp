@@ -1,7 +1,6 @@
 #include "builder/stub_image.h"
 
-#include <algorithm>
-
+#include "bootstrap/stub_size.h"
 #include "builder/diagnostics.h"
 
 namespace qm::builder {
@@ -10,7 +9,6 @@ namespace {
 
 constexpr size_t kOptionalHeaderSize = 224;
 constexpr size_t kFileHeaderSize = 20;
-constexpr size_t kSectionHeaderSize = 40;
 
 uint32_t Read32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -31,22 +29,13 @@ uint64_t StubImageSize(std::string_view b) {
   if (pe + 4 + kFileHeaderSize > b.size() || b.substr(pe, 4) != std::string_view("PE\0\0", 4))
     throw BuildError("not a Windows program (no PE header)");
   const size_t fileHeader = pe + 4;
-  const uint16_t sections = Read16(b, fileHeader + 2);
   const uint16_t optionalSize = Read16(b, fileHeader + 16);
   if (optionalSize != kOptionalHeaderSize)
     throw BuildError("not a 32-bit Windows program (optional header of " + std::to_string(optionalSize) +
                      " bytes, the engine expects " + std::to_string(kOptionalHeaderSize) + ")");
-  const uint64_t table = fileHeader + kFileHeaderSize + kOptionalHeaderSize;
-  if (table + uint64_t{sections} * kSectionHeaderSize > b.size())
-    throw BuildError("the section table runs past the end of the file");
-  uint64_t end = 0;
-  for (uint16_t i = 0; i < sections; ++i) {
-    const size_t header = table + size_t{i} * kSectionHeaderSize;
-    const uint64_t rawSize = Read32(b, header + 16);
-    const uint64_t rawOffset = Read32(b, header + 20);
-    end = std::max(end, rawOffset + rawSize);
-  }
-  return end;
+  // The checks above name what is wrong; the size itself is the engine's own rule.
+  if (auto size = StubSize(b)) return *size;
+  throw BuildError("the section table runs past the end of the file");
 }
 
 void CheckStub(std::string_view bytes, const std::string& name) {
