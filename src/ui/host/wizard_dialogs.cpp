@@ -81,16 +81,6 @@ std::string DriveRoot(const std::string& path) {
   return {};
 }
 
-// The taskbar button shows the paused (or error) state while a modal box is
-// open.
-class PausedTaskbar {
- public:
-  explicit PausedTaskbar(bool error = false) { SetTaskbarPaused(true, error); }
-  ~PausedTaskbar() { SetTaskbarPaused(false, false); }
-  PausedTaskbar(const PausedTaskbar&) = delete;
-  PausedTaskbar& operator=(const PausedTaskbar&) = delete;
-};
-
 class WizardDialogs : public DialogSystem,
                       public DialogPort,
                       public HostOwner,

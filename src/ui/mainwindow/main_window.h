@@ -140,6 +140,15 @@ bool OnGuiThread();
 
 // The taskbar's paused (or error) state around a box, from any thread.
 void SetTaskbarPaused(bool on, bool error);
+
+// The taskbar's paused (or error) state for as long as a box is open.
+class PausedTaskbar {
+ public:
+  explicit PausedTaskbar(bool error = false) { SetTaskbarPaused(true, error); }
+  ~PausedTaskbar() { SetTaskbarPaused(false, false); }
+  PausedTaskbar(const PausedTaskbar&) = delete;
+  PausedTaskbar& operator=(const PausedTaskbar&) = delete;
+};
 // Queues a shortcut for the pin option (folder + "\" + name + ".lnk").
 void QueuePinOption(const std::string& folder, const std::string& name);
 

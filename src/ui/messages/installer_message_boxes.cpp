@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "ui/host/wizard_dialogs.h"
 #include "ui/mainwindow/main_window.h"
 
@@ -10,13 +12,10 @@ namespace qm::ui {
 int ShowInstallerBox(const InstallerBox& box, const std::string& caption) {
   HWND owner = reinterpret_cast<HWND>(InstallerMessageOwner());
   if (owner && !::IsWindow(owner)) owner = nullptr;
-  bool switched = box.taskbar != BoxTaskbar::Unchanged;
-  if (switched) SetTaskbarPaused(true, box.taskbar == BoxTaskbar::Error);
-  int answer = box.neutralLanguage
-                   ? ::MessageBoxExA(owner, box.text.c_str(), caption.c_str(), box.flags, 0)
-                   : ::MessageBoxA(owner, box.text.c_str(), caption.c_str(), box.flags);
-  if (switched) SetTaskbarPaused(false, false);
-  return answer;
+  std::optional<PausedTaskbar> paused;
+  if (box.taskbar != BoxTaskbar::Unchanged) paused.emplace(box.taskbar == BoxTaskbar::Error);
+  return box.neutralLanguage ? ::MessageBoxExA(owner, box.text.c_str(), caption.c_str(), box.flags, 0)
+                             : ::MessageBoxA(owner, box.text.c_str(), caption.c_str(), box.flags);
 }
 
 int __stdcall InstallerUiHandler(void* context, unsigned int messageType, const char* message) {
