@@ -37,8 +37,7 @@ std::string CommandContext::EnsureVariable(std::string name) {
 
 std::string CommandContext::TargetStripped(size_t k) {
   std::string raw = Raw(k);
-  std::string name = StripName(raw);
-  return EnsureVariable(name.empty() ? raw : name);
+  return EnsureVariable(NameOrAsWritten(raw));
 }
 
 std::string CommandContext::TargetAsWritten(size_t k) { return EnsureVariable(Raw(k)); }

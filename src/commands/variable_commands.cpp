@@ -53,16 +53,11 @@ void ApplySideEffects(Interpreter& in, const std::string& name) {
   }
 }
 
-std::string StrippedOrAsWritten(const std::string& text) {
-  std::string name = StripName(text);
-  return name.empty() ? text : name;
-}
-
 void SetVariableCommand(Interpreter& in) {
   CommandContext ctx(in);
   std::string value = ctx.Vars().Expand(in.Services().Translate(in.CurrentGuid(), 1, ctx.Raw(2)));
   SetVariableTarget target = SplitPersistMarker(ctx.Raw(1));
-  std::string name = ctx.EnsureVariable(StrippedOrAsWritten(target.name));
+  std::string name = ctx.EnsureVariable(NameOrAsWritten(target.name));
   if (name.empty()) return;
   if (EqualsNoCase(name, "NATIVE_LOGGING")) value = NativeLoggingValue(in, ctx.Get(name), value);
   ctx.Set(name, value);

@@ -104,12 +104,6 @@ std::string TargetName(std::string_view text) {
   return ToUpper(text);
 }
 
-// The variable a condition tests: one enclosing pair of "$" removed, else as written.
-std::string ConditionName(std::string_view text) {
-  std::string name = StripName(text);
-  return name.empty() ? std::string(text) : name;
-}
-
 // ---------------------------------------------------------------------------------
 // Block structure. Each opener records the depths of the other kinds of block; its
 // closer must find them unchanged, so that blocks of different kinds nest properly.
@@ -378,7 +372,7 @@ class ParameterChecker {
     std::string variable = Param(1);
     if (variable.empty()) Fail(index_, std::string(kVariableRequired));
     if (Param(2) == "5") return;
-    std::string name = ConditionName(variable);
+    std::string name = NameOrAsWritten(variable);
     if (!store_.Exists(name)) Fail(index_, std::string(kVariableNotDefined) + name);
     std::string value = Param(3);
     std::string reference = StripName(value);

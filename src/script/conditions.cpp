@@ -93,8 +93,7 @@ bool TestCondition(const ConditionParams& params, const TVariableManager& store)
     // The name is taken literally: "$X$" tests a variable called "$X$".
     outcome = store.Exists(params.variable);
   } else {
-    std::string name = StripName(params.variable);
-    if (name.empty()) name = params.variable;
+    std::string name = NameOrAsWritten(params.variable);
     std::string left = store.Expand(store.GetVariable(name));
     std::string right = store.Expand(params.value);
     if (kind == "6") {

@@ -154,8 +154,7 @@ void HandleForEach(Interpreter& in) {
   if (!state) {
     in.loopStack_.push_back({"For Each", self});
     ForEachState fresh;
-    std::string name = StripName(in.Param(1));
-    fresh.variable = name.empty() ? in.Param(1) : name;
+    fresh.variable = NameOrAsWritten(in.Param(1));
     fresh.delimiter = in.Vars().Expand(in.Param(2));
     fresh.remaining = in.Vars().Expand(in.Param(3));
     fresh.opener = self;

@@ -215,6 +215,11 @@ std::string StripName(std::string_view text) {
   return std::string(text.substr(1, text.size() - 2));
 }
 
+std::string NameOrAsWritten(std::string_view text) {
+  std::string name = StripName(text);
+  return name.empty() ? std::string(text) : name;
+}
+
 std::string NewlinesToBreaks(std::string_view text) { return ReplaceAllNoCase(text, "$NEWLINE$", "\r\n"); }
 std::string BreaksToNewlines(std::string_view text) { return ReplaceAll(text, "\r\n", "$NEWLINE$"); }
 

@@ -92,6 +92,8 @@ bool IsTrue(std::string_view text);
 const char* BoolText(bool flag);
 // "$NAME$" -> "NAME"; anything else -> "".
 std::string StripName(std::string_view text);
+// "$NAME$" -> "NAME"; anything else as written.
+std::string NameOrAsWritten(std::string_view text);
 std::string NewlinesToBreaks(std::string_view text);
 std::string BreaksToNewlines(std::string_view text);
 

@@ -529,8 +529,7 @@ std::string CaptionSuffix() { return " - Quillmere Wizard"; }
 std::optional<std::string> BoundValue(WizardContext& ctx, Control& control) {
   std::string hint = control.Hint();
   if (hint.empty()) return std::nullopt;
-  std::string name = StripName(hint);
-  if (name.empty()) name = hint;
+  std::string name = NameOrAsWritten(hint);
   if (!ctx.vars.Exists(name)) return std::nullopt;
   return ctx.vars.Get(name);
 }

@@ -47,11 +47,6 @@ std::string InformationText(WizardContext& ctx, Page& page, std::int64_t tag) {
   return {};
 }
 
-std::string VariableNameOf(const std::string& hint) {
-  std::string stripped = StripName(hint);
-  return stripped.empty() ? hint : stripped;
-}
-
 }  // namespace
 
 SizeUnits CurrentSizeUnits(WizardContext& ctx) {
@@ -82,7 +77,7 @@ void RefreshLiveBound(WizardContext& ctx, Page& page) {
   for (Control* control : page.Controls()) {
     try {
       if (control->Tag() != kLiveBound) continue;
-      std::string raw = ctx.vars.Get(VariableNameOf(control->Hint()));
+      std::string raw = ctx.vars.Get(NameOrAsWritten(control->Hint()));
       std::string value = ctx.vars.ExpandPath(ctx.vars.Expand(raw));
       if (control->IsA("TEdit") || control->IsA("TMaskEdit")) {
         control->Set("Text", value);

@@ -42,9 +42,7 @@ std::string ResultText(int code, const std::string& customText) {
 bool Skipped(CommandContext& ctx) {
   std::string condition = ctx.Raw(4);
   if (condition.empty()) return false;
-  std::string name = StripName(condition);
-  if (name.empty()) name = condition;
-  return IsTrue(ctx.Get(name)) == ctx.Bool(6);
+  return IsTrue(ctx.Get(NameOrAsWritten(condition))) == ctx.Bool(6);
 }
 
 void DisplayDialog(Interpreter& in) {
