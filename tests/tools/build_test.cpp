@@ -201,7 +201,10 @@ TEST(Quillbuild, CommandLine) {
     int status;
     std::string output;  // expected at the start of the output
   } cases[] = {
-      {p.Options().source + o, 0, ""},
+      // One line of summary, which -q silences.
+      {p.Options().source + o, 0,
+       "built " + (p / "out").string() + ": setup.exe, setup.res (1 file, 12 bytes, compressed "},
+      {"-q " + p.Options().source + o, 0, ""},
       {(p / "bad.qms").string() + o, 1,
        (p / "bad.qms").string() + ":7: unknown command \"Set Varible\"; did you mean \"Set Variable\"?\n"},
       {(p / "bad.qms").string() + " --script-only " + (p / "s.txt").string(), 1, (p / "bad.qms").string() + ":7:"},

@@ -224,8 +224,8 @@ TEST(Quillbuild, DialogsOptionAndWarnings) {
   DialogProject p;
   StandardFolder standard;
   const BuildOptions o = p.Options();
-  const std::string command = std::string(QM_QUILLBUILD) + " " + o.source + " -o " + o.outputFolder + " --stub " +
-                              o.stub + " --zyr " + o.zyr;
+  const std::string command = std::string(QM_QUILLBUILD) + " -q " + o.source + " -o " + o.outputFolder +
+                              " --stub " + o.stub + " --zyr " + o.zyr;
 
   std::string output;
   // The small folder has welcome but no destination page.
