@@ -123,13 +123,7 @@ TEST(Scaffold, FreshCodesAndAProjectWithoutWarnings) {
   WriteNewProject(tmp / "Second");
   EXPECT_NE(source.substr(source.find("product code")), ReadFile(tmp / "Second" / "setup.qms").substr(source.find("product code")));
 
-  WriteFile(tmp / "stub.exe", FakeStub());
-  WriteFile(tmp / "zyr.lib", "zyr");
-  BuildOptions o;
-  o.source = (tmp / "My Product" / "setup.qms").string();
-  o.outputFolder = (tmp / "out").string();
-  o.stub = (tmp / "stub.exe").string();
-  o.zyr = (tmp / "zyr.lib").string();
+  BuildOptions o = test::FakeEngineOptions(tmp.path(), tmp / "My Product" / "setup.qms");
   o.warningsAsErrors = true;
   EXPECT_NO_THROW(Build(o));
 

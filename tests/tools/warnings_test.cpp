@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace qm::builder {
 namespace {
 
-using test::FakeStub;
 using test::kProjectHeader;
 using test::ReadFile;
 using test::TempFolder;
@@ -157,19 +156,8 @@ TEST(FileCatalog, WarnsOfFilesTheSetupWillNotFind) {
 // A project to build with warnings.
 class WarningProject {
  public:
-  explicit WarningProject(const std::string& script) {
-    WriteFile(tmp_ / "setup.qms", kProjectHeader + script);
-    WriteFile(tmp_ / "stub.exe", FakeStub());
-    WriteFile(tmp_ / "zyr.lib", "zyr");
-  }
-  BuildOptions Options() const {
-    BuildOptions o;
-    o.source = (tmp_ / "setup.qms").string();
-    o.outputFolder = (tmp_ / "out").string();
-    o.stub = (tmp_ / "stub.exe").string();
-    o.zyr = (tmp_ / "zyr.lib").string();
-    return o;
-  }
+  explicit WarningProject(const std::string& script) { WriteFile(tmp_ / "setup.qms", kProjectHeader + script); }
+  BuildOptions Options() const { return test::FakeEngineOptions(tmp_.path(), tmp_ / "setup.qms"); }
   fs::path operator/(const std::string& name) const { return tmp_ / name; }
 
  private:
