@@ -59,10 +59,10 @@ void PrintWarnings(const std::vector<qm::builder::Diagnostic>& warnings) {
   }
 }
 
-int NewProject(int argc, char** argv) {
-  bool quiet = false;
+// "new NAME": the arguments after "new", quiet when -q came before it.
+int NewProject(int first, int argc, char** argv, bool quiet) {
   std::string name;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-q" || arg == "--quiet") {
       quiet = true;
@@ -92,7 +92,12 @@ int NewProject(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "new") == 0) return NewProject(argc, argv);
+  {
+    int i = 1;
+    bool quiet = false;
+    for (; i < argc && (std::strcmp(argv[i], "-q") == 0 || std::strcmp(argv[i], "--quiet") == 0); ++i) quiet = true;
+    if (i < argc && std::strcmp(argv[i], "new") == 0) return NewProject(i + 1, argc, argv, quiet);
+  }
 
   qm::builder::Toolchain toolchain = qm::builder::FindToolchain(qm::builder::ProgramFile(argv[0]));
   qm::builder::BuildOptions o;
