@@ -22,7 +22,8 @@ if(QM_WIN32)
   endif()
 elseif(TARGET quillbuild)
   install(TARGETS quillbuild RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/dialogs/standard/" DESTINATION "${QM_INSTALL_DATA}/dialogs/standard")
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/dialogs/standard/" DESTINATION "${QM_INSTALL_DATA}/dialogs/standard"
+          FILES_MATCHING PATTERN "*.dfm" PATTERN "*.zyrf")
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/source-format.md"
           DESTINATION "${QM_INSTALL_DOC}")
 endif()
