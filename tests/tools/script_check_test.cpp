@@ -181,7 +181,8 @@ TEST(Build, ScriptCheckCanBeSkipped) {
 // As an author sees it: file:line: message, exit status 1.
 TEST(Quillbuild, ScriptErrorsOnTheCommandLine) {
   TempFolder tmp;
-  WriteFile(tmp / "setup.qms", kProjectHeader + "If: SILENT | 4 | TRUE | FALSE\nGoTo Label: nowhere\n");
+  WriteFile(tmp / "setup.qms", kProjectHeader +
+                                   "If: SILENT | 4 | TRUE | FALSE\nGoTo Label: nowhere\nEvaluate Expression: (1 + | R\n");
   std::string output;
   const std::string source = (tmp / "setup.qms").string();
   EXPECT_EQ(test::RunCommand(std::string(QM_QUILLBUILD) + " " + source + " --script-only " +
@@ -189,7 +190,9 @@ TEST(Quillbuild, ScriptErrorsOnTheCommandLine) {
                              output),
             1);
   EXPECT_EQ(output, source + ":6: Insufficient END statements: this \"If\" has no \"End\"\n" + source +
-                        ":7: LABEL undefined: NOWHERE\n");
+                        ":7: LABEL undefined: NOWHERE\n" + source +
+                        ":8: Syntax error in expression. Please review the help topic \"Evaluate Expression\" for "
+                        "the correct syntax.\n");
 }
 
 }  // namespace
