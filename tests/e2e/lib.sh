@@ -28,14 +28,26 @@ finish() {
   echo "PASS"
 }
 
-# build NAME SOURCE_TEXT [SUPPORT_DIR]: writes the source and builds it into $work/NAME.
+# build NAME SOURCE_TEXT [SUPPORT_DIR]: writes the source and builds it into $work/NAME,
+# with the builder options in $build_flags (e.g. --no-script-check) when set.
 build() {
   local name=$1 text=$2 support=${3:-}
   mkdir -p "$work/src-$name/support"
   [ -n "$support" ] && cp -r "$support"/. "$work/src-$name/support/"
   [ -n "$(ls -A "$work/src-$name/support")" ] || echo "placeholder" >"$work/src-$name/support/readme.txt"
   printf '%s\n' "$text" >"$work/src-$name/setup.qms"
-  "$QM_BUILDER" "$work/src-$name/setup.qms" -o "$work/$name" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+  "$QM_BUILDER" "$work/src-$name/setup.qms" -o "$work/$name" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" \
+    ${build_flags:-} >/dev/null
+}
+
+# install_toolchain PREFIX: installs the tool chain as a vendor does, from the host
+# build (quillbuild, pages, docs) and this Windows build (setup.exe, zyr.lib).
+install_toolchain() {
+  local host_build win32_build
+  host_build=$(cd "$(dirname "$QM_BUILDER")/../.." && pwd)
+  win32_build=$(cd "$QM_BIN/.." && pwd)
+  cmake --install "$host_build" --prefix "$1" >/dev/null
+  cmake --install "$win32_build" --prefix "$1" >/dev/null
 }
 
 # A source with the usual project header and the given script lines.

@@ -118,7 +118,8 @@ Terminate with Exit Code: 11')"
     expect_eq "$rc" 0 "an exit code that is not a number is 0"
     ;;
   compile_error)
-    build bad "$(source_with '
+    # The builder rejects such a script itself; the engine's own check is what is tested.
+    build_flags=--no-script-check build bad "$(source_with '
 If: SILENT | 4 | TRUE | FALSE
 Terminate with Exit Code: 5')"
     temp=$(wine_temp)

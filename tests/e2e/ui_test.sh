@@ -347,6 +347,30 @@ click FinishButton
 wait-exit 60'
     expect_eq "$rc" 0 "exit code of the example"
     ;;
+  new_project_walk)
+    # A project made by quillbuild new, built by the installed tool chain, walked
+    # on screen to its end.
+    install_toolchain "$work/prefix"
+    (cd "$work" && "$work/prefix/bin/quillbuild" -q new demo && "$work/prefix/bin/quillbuild" -q demo/setup.qms -o demo-out) ||
+      fail "the new project did not build"
+    walk demo-out 'wait-dialog welcome.dfm 60
+click NextButton
+wait-dialog license.dfm
+check AcceptBox
+click NextButton
+wait-dialog readme.dfm
+expect-contains ReadmeMemo "About demo."
+click NextButton
+wait-dialog destination.dfm
+expect-contains TargetEdit "My Company\demo"
+click NextButton
+wait-dialog ready.dfm
+click NextButton
+wait-dialog finish.dfm 60
+click FinishButton
+wait-exit 60'
+    expect_eq "$rc" 0 "exit code of the new project's setup"
+    ;;
   *)
     echo "unknown case $1" >&2
     exit 2

@@ -151,6 +151,68 @@ TEST(Build, FailureLeavesTheOutputUntouched) {
   }
 }
 
+TEST(Build, ReportsProgressAndSummary) {
+  Project p;
+  BuildOptions o = p.Options();
+  std::map<std::string, std::vector<std::pair<uint64_t, uint64_t>>> steps;
+  o.progress = [&](std::string_view step, uint64_t done, uint64_t total) {
+    steps[std::string(step)].push_back({done, total});
+  };
+  BuildSummary summary;
+  Build(o, &summary);
+  ASSERT_EQ(steps.size(), 2u);
+  for (const auto& [step, calls] : steps) {
+    for (size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first) << step;
+    EXPECT_EQ(calls.back().first, calls.back().second) << step;  // the last call says: all done
+  }
+  EXPECT_EQ(steps["compressing support files"].back().second, 1u);
+  EXPECT_EQ(steps["copying the data folder"].back().second, 1u);
+  EXPECT_EQ(summary.outputFolder, o.outputFolder);
+  EXPECT_EQ(summary.program, "setup.exe");
+  EXPECT_EQ(summary.archived.files, 1u);
+  EXPECT_EQ(summary.archived.bytes, 12u);  // "support file"
+  EXPECT_EQ(summary.archiveSize, fs::file_size(p / "out" / "setup.res"));
+  EXPECT_TRUE(summary.hasData);
+  EXPECT_EQ(summary.data.files, 1u);
+  EXPECT_EQ(summary.data.bytes, 7u);
+}
+
+TEST(BuildProgress, SizesAndSummaryLine) {
+  const std::pair<uint64_t, const char*> sizes[] = {{0, "0 bytes"},          {1023, "1023 bytes"},
+                                                    {1024, "1.0 KB"},        {1536, "1.5 KB"},
+                                                    {5ull << 30, "5.0 GB"},  {3ull << 50, "3072.0 TB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(FormatSize(bytes), text);
+  BuildSummary s;
+  s.outputFolder = "out";
+  s.program = "setup.exe";
+  s.archive = "setup.res";
+  s.archived = {1, 2048};
+  s.archiveSize = 512;
+  s.seconds = 1.25;
+  EXPECT_EQ(FormatSummary(s), "built out: setup.exe, setup.res (1 file, 2.0 KB, compressed 512 bytes) in 1.2 s");
+  s.hasData = true;
+  s.data = {3, 3 << 20};
+  EXPECT_EQ(FormatSummary(s),
+            "built out: setup.exe, setup.res (1 file, 2.0 KB, compressed 512 bytes), data (3 files, 3.0 MB) in 1.2 s");
+}
+
+TEST(BuildProgress, OneTerminalLineRewrittenAndErased) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  {
+    TerminalProgress progress(f);
+    progress.Show("copying", 0, 10);
+    progress.Show("copying", 10, 10);  // the last step always shows
+  }
+  std::rewind(f);
+  char buffer[256] = {};
+  std::string text(buffer, std::fread(buffer, 1, sizeof buffer, f));
+  std::fclose(f);
+  EXPECT_EQ(text.substr(0, 15), "\rcopying: 0/10\r");
+  EXPECT_NE(text.find("\rcopying: 10/10"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 16), "\r" + std::string(14, ' ') + "\r");  // erased at the end
+}
+
 TEST(Build, MissingProjectFolderIsReportedAtItsLine) {
   Project p;
   fs::remove_all(p / "proj" / "payload");
@@ -201,7 +263,10 @@ TEST(Quillbuild, CommandLine) {
     int status;
     std::string output;  // expected at the start of the output
   } cases[] = {
-      {p.Options().source + o, 0, ""},
+      // One line of summary, which -q silences.
+      {p.Options().source + o, 0,
+       "built " + (p / "out").string() + ": setup.exe, setup.res (1 file, 12 bytes, compressed "},
+      {"-q " + p.Options().source + o, 0, ""},
       {(p / "bad.qms").string() + o, 1,
        (p / "bad.qms").string() + ":7: unknown command \"Set Varible\"; did you mean \"Set Variable\"?\n"},
       {(p / "bad.qms").string() + " --script-only " + (p / "s.txt").string(), 1, (p / "bad.qms").string() + ":7:"},

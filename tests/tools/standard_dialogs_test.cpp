@@ -155,17 +155,8 @@ class DialogProject {
     WriteFile(tmp_ / "proj" / "support" / "license.txt", "terms");
     WriteFile(tmp_ / "proj" / "support" / "license.dfm", "own licence page");
     WriteFile(tmp_ / "proj" / "support" / "license.dfm.zyrf", "own rules");
-    WriteFile(tmp_ / "stub.exe", test::FakeStub());
-    WriteFile(tmp_ / "zyr.lib", "zyr");
   }
-  BuildOptions Options() const {
-    BuildOptions o;
-    o.source = (tmp_ / "proj" / "setup.qms").string();
-    o.outputFolder = (tmp_ / "out").string();
-    o.stub = (tmp_ / "stub.exe").string();
-    o.zyr = (tmp_ / "zyr.lib").string();
-    return o;
-  }
+  BuildOptions Options() const { return test::FakeEngineOptions(tmp_.path(), tmp_ / "proj" / "setup.qms"); }
   fs::path operator/(const std::string& name) const { return tmp_ / name; }
 
  private:
@@ -224,8 +215,8 @@ TEST(Quillbuild, DialogsOptionAndWarnings) {
   DialogProject p;
   StandardFolder standard;
   const BuildOptions o = p.Options();
-  const std::string command = std::string(QM_QUILLBUILD) + " " + o.source + " -o " + o.outputFolder + " --stub " +
-                              o.stub + " --zyr " + o.zyr;
+  const std::string command = std::string(QM_QUILLBUILD) + " -q " + o.source + " -o " + o.outputFolder +
+                              " --stub " + o.stub + " --zyr " + o.zyr;
 
   std::string output;
   // The small folder has welcome but no destination page.

@@ -107,6 +107,17 @@ std::string FakeStub(size_t size) {
   return b;
 }
 
+BuildOptions FakeEngineOptions(const fs::path& folder, const fs::path& source) {
+  WriteFile(folder / "stub.exe", FakeStub());
+  WriteFile(folder / "zyr.lib", "zyr");
+  BuildOptions o;
+  o.source = source.string();
+  o.outputFolder = (folder / "out").string();
+  o.stub = (folder / "stub.exe").string();
+  o.zyr = (folder / "zyr.lib").string();
+  return o;
+}
+
 bool HaveProgram(const std::string& name) {
   std::string output;
   return RunCommand("command -v " + name, output) == 0;

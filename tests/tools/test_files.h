@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "builder/build.h"
+
 namespace qm::builder::test {
 
 class TempFolder {
@@ -33,6 +35,10 @@ extern const std::string kProductCode;
 // A minimal 32-bit PE image of the given total size whose one section ends at the
 // end of the file, the way a stripped engine build ends.
 std::string FakeStub(size_t size = 1024);
+
+// Options that build source into folder/out with a fake stub and archive library,
+// which are written into folder ("stub.exe" and "zyr.lib", content "zyr").
+BuildOptions FakeEngineOptions(const std::filesystem::path& folder, const std::filesystem::path& source);
 
 // Entry name -> content of a 7z archive, read back with libarchive; folders map
 // to "<dir>". Failures are reported as test failures.

@@ -1,15 +1,23 @@
 #include "builder/build.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "builder/compiled_script.h"
+#include "builder/dialog_bindings.h"
 #include "builder/diagnostics.h"
+#include "builder/disabled_branches.h"
+#include "builder/file_catalog.h"
 #include "builder/output_folder.h"
 #include "builder/resource_archive.h"
+#include "builder/script_check.h"
 #include "builder/source_parser.h"
 #include "builder/standard_dialogs.h"
 #include "builder/stub_image.h"
+#include "builder/variable_use.h"
+#include "script/script_loader.h"
+#include "script/variables.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +47,7 @@ struct ProjectFiles {
   fs::path dataFolder;
 };
 
-ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p) {
-  DiagnosticList problems;
+ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p, DiagnosticList& problems) {
   ProjectFiles files;
   auto locate = [&](const SourceText& value, bool folder, const char* what) {
     if (value.text.empty()) return fs::path();
@@ -53,8 +60,32 @@ ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p)
   files.supportFolder = locate(p.supportFolder, true, "support folder");
   files.splashImage = locate(p.splashImage, false, "splash image");
   files.dataFolder = locate(p.dataFolder, true, "data folder");
-  problems.ThrowIfAny();
   return files;
+}
+
+// The design files the setup loads: the support folder's and the standard pages added.
+std::vector<fs::path> DesignFiles(const fs::path& supportFolder, const DialogResources& dialogs) {
+  std::vector<fs::path> designs;
+  for (const std::string& entry : dialogs.supportDesigns) designs.push_back(supportFolder / entry);
+  for (const ExtraResource& extra : dialogs.files)
+    if (extra.source.extension() == ".dfm") designs.push_back(extra.source);
+  return designs;
+}
+
+void Append(std::vector<Diagnostic>& to, std::vector<Diagnostic> more) {
+  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+// Warnings in the order of their lines; with --werror, thrown as errors.
+std::vector<Diagnostic> Settle(std::vector<Diagnostic> warnings, bool asErrors) {
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.pos.line < b.pos.line; });
+  if (asErrors && !warnings.empty()) {
+    DiagnosticList errors;
+    for (Diagnostic& w : warnings) errors.Add(w.pos, w.message + " [--werror]");
+    errors.ThrowIfAny();
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -63,16 +94,34 @@ std::string CompileSourceFile(const std::string& source) {
   return RenderScript(CompileScript(LoadSetupSource(source)));
 }
 
-std::vector<Diagnostic> Build(const BuildOptions& o) {
-  SetupSource setup = LoadSetupSource(o.source);
-  std::string script = RenderScript(CompileScript(setup));
+std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
+  const auto started = std::chrono::steady_clock::now();
+  // Every mistake of the source is collected before the build stops, so that one
+  // run reports as many as it can.
+  DiagnosticList problems;
+  SetupSource setup = ParseSetupSource(ReadWholeFile(o.source, "setup source"), o.source, problems);
+  const bool parsed = problems.empty();
+  ApplyDefines(setup, o.defines);
+  ScriptSections sections = CompileScript(setup, problems);
+  qm::TVariableManager symbols;
+  DiagnosticList unchecked;  // the engine's verdict when the check is off
+  const bool accepted = CheckScript(setup, parsed, o.checkScript ? problems : unchecked, symbols);
+  ProjectFiles files;
+  if (o.scriptOnly.empty()) {
+    CheckBaseName(o.base);
+    files = LocateProjectFiles(o.source, setup.project, problems);
+  }
+  problems.ThrowIfAny();
+
+  const std::string script = RenderScript(sections);
+  std::vector<Diagnostic> warnings;
+  if (accepted) warnings = DisabledBranchWarnings(setup);
   if (!o.scriptOnly.empty()) {
+    warnings = Settle(std::move(warnings), o.warningsAsErrors);
     WriteFileAtomically(o.scriptOnly, script);
-    return {};
+    return warnings;
   }
 
-  CheckBaseName(o.base);
-  ProjectFiles files = LocateProjectFiles(o.source, setup.project);
   std::string stub = ReadWholeFile(o.stub, "stub");
   CheckStub(stub, o.stub);
   if (!fs::is_regular_file(o.zyr)) throw BuildError("archive library \"" + o.zyr + "\" does not exist");
@@ -80,15 +129,37 @@ std::vector<Diagnostic> Build(const BuildOptions& o) {
   std::vector<std::string> supportEntries;
   if (!files.supportFolder.empty()) supportEntries = ResourceEntries(files.supportFolder);
   DialogResources dialogs = ResolveDialogs(setup, supportEntries, setup.project.standardDialogs, o.dialogsFolder);
+  Append(warnings, dialogs.warnings);
+  if (accepted)
+    Append(warnings, UnsetVariableWarnings(setup, qm::ParseScript(script), symbols,
+                                           DialogBindings(DesignFiles(files.supportFolder, dialogs))));
 
   StagedOutput out(o.outputFolder);
-  out.WriteFile(o.base + ".exe", stub + script);
-  WriteResourceArchive(files.supportFolder, out.Stage(o.base + ".res"), dialogs.files);
+  BuildSummary done;
+  done.program = o.base + ".exe";
+  done.archive = o.base + ".res";
+  out.WriteFile(done.program, stub + script);
+  done.archived = WriteResourceArchive(files.supportFolder, out.Stage(done.archive), dialogs.files, o.progress);
+  done.archiveSize = fs::file_size(out.Staged(done.archive));
   out.CopyFile("zyr.lib", o.zyr);
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
-  if (!files.dataFolder.empty()) out.CopyFolder("data", files.dataFolder);
+  if (!files.dataFolder.empty()) {
+    done.hasData = true;
+    done.data = out.CopyFolder("data", files.dataFolder, o.progress);
+  }
+  // What the catalog names is checked against what ships.
+  std::vector<SourcePos> positions;
+  for (const Command& c : setup.commands) positions.push_back(c.pos);
+  Append(warnings, MissingCatalogFiles(sections, positions, {o.source, SourcePos::kNoLine}, out.Staged("data")));
+  warnings = Settle(std::move(warnings), o.warningsAsErrors);
   out.Commit();
-  return dialogs.warnings;
+
+  if (summary) {
+    done.outputFolder = o.outputFolder;
+    done.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    *summary = done;
+  }
+  return warnings;
 }
 
 }  // namespace qm::builder

@@ -13,7 +13,8 @@ namespace {
 // message for every text that does not fit.
 class Converter {
  public:
-  explicit Converter(int32_t codePage) : codePage_(CodePage::Open(codePage)) {}
+  Converter(int32_t codePage, DiagnosticList& diagnostics)
+      : codePage_(CodePage::Open(codePage)), diagnostics_(diagnostics) {}
 
   std::string operator()(const std::string& text, const SourcePos& pos, const char* what) {
     if (!codePage_) {
@@ -33,7 +34,7 @@ class Converter {
 
  private:
   std::optional<CodePage> codePage_;
-  DiagnosticList diagnostics_;
+  DiagnosticList& diagnostics_;
 };
 
 void CheckItem(const std::string& item, int section, bool inList) {
@@ -77,8 +78,15 @@ std::string SourceMapPath(const std::string& file) {
 }
 
 ScriptSections CompileScript(const SetupSource& source) {
+  DiagnosticList problems;
+  ScriptSections s = CompileScript(source, problems);
+  problems.ThrowIfAny();
+  return s;
+}
+
+ScriptSections CompileScript(const SetupSource& source, DiagnosticList& problems) {
   const ProjectInfo& p = source.project;
-  Converter ansi(p.codePage);
+  Converter ansi(p.codePage, problems);
   ScriptSections s;
 
   // Parameters first: the command GUIDs must differ from every parameter line.
@@ -134,8 +142,6 @@ ScriptSections CompileScript(const SetupSource& source) {
   }
   s.codePage = p.codePage;
   s.payloadTotal = p.payloadTotal;
-
-  ansi.diagnostics().ThrowIfAny();
   return s;
 }
 

@@ -54,6 +54,9 @@ std::string SourceMapPath(const std::string& file);
 // Compiles source. Throws a SourceError naming every text the code page cannot hold
 // and every source path that cannot go into the source map.
 ScriptSections CompileScript(const SetupSource& source);
+// The same, adding those mistakes to problems instead of throwing (such texts are
+// then incomplete).
+ScriptSections CompileScript(const SetupSource& source, DiagnosticList& problems);
 
 // The file text. Throws a BuildError when an item would corrupt the layout: a line
 // break inside an item, or a list item that is exactly "$".

@@ -12,12 +12,15 @@ std::string JoinDiagnostics(const std::vector<Diagnostic>& diagnostics) {
     if (!text.empty()) text += '\n';
     text += FormatDiagnostic(d);
   }
+  if (diagnostics.size() >= kMaxReportedErrors)
+    text += "\nquillbuild: stopped after " + std::to_string(diagnostics.size()) + " errors";
   return text;
 }
 
 }  // namespace
 
 std::string FormatDiagnostic(const Diagnostic& d) {
+  if (d.pos.line == SourcePos::kNoLine) return d.pos.file + ": " + d.message;
   return d.pos.file + ":" + std::to_string(d.pos.line + 1) + ": " + d.message;
 }
 
@@ -29,6 +32,7 @@ void DiagnosticList::ThrowIfAny() const {
   std::vector<Diagnostic> sorted = items_;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.pos.line < b.pos.line; });
+  if (sorted.size() > kMaxReportedErrors) sorted.resize(kMaxReportedErrors);
   throw SourceError(std::move(sorted));
 }
 

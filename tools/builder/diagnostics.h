@@ -10,8 +10,10 @@
 namespace qm::builder {
 
 // A place in a setup source. The line is 0-based, as the source map stores it;
-// messages show line + 1.
+// messages show line + 1. kNoLine marks a place outside the source's lines (a
+// value given on the builder's command line): messages then show the file alone.
 struct SourcePos {
+  static constexpr int kNoLine = -1;
   std::string file;
   int line = 0;
 };
@@ -21,16 +23,24 @@ struct Diagnostic {
   std::string message;
 };
 
-// "file:line: message", with the line counted from 1.
+// "file:line: message", with the line counted from 1 ("file: message" without a line).
 std::string FormatDiagnostic(const Diagnostic& d);
 
-// One or more mistakes in the setup source. what() holds them all, one per line.
+// How many mistakes one build reports at most: past this many, later ones are
+// mostly consequences of the first, and a source that is no setup source at all
+// (a binary file given by mistake) would flood the terminal.
+inline constexpr size_t kMaxReportedErrors = 20;
+
+// One or more mistakes in the setup source. what() holds them all, one per line,
+// and a last line saying that the build stopped looking when it reached the limit.
 class SourceError : public std::runtime_error {
  public:
   explicit SourceError(std::vector<Diagnostic> diagnostics);
   SourceError(const SourcePos& pos, const std::string& message)
       : SourceError(std::vector<Diagnostic>{{pos, message}}) {}
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+  // Whether the limit was reached: there may be more mistakes.
+  bool stopped() const { return diagnostics_.size() >= kMaxReportedErrors; }
 
  private:
   std::vector<Diagnostic> diagnostics_;
@@ -46,9 +56,13 @@ class BuildError : public std::runtime_error {
 class DiagnosticList {
  public:
   void Add(const SourcePos& pos, std::string message) { items_.push_back({pos, std::move(message)}); }
+  void Add(Diagnostic d) { items_.push_back(std::move(d)); }
   bool empty() const { return items_.empty(); }
-  // Throws a SourceError holding every collected mistake, if there is any, in the
-  // order of their lines.
+  size_t size() const { return items_.size(); }
+  // Whether as many mistakes are collected as a build reports: checks stop then.
+  bool full() const { return items_.size() >= kMaxReportedErrors; }
+  // Throws a SourceError holding the collected mistakes, if there is any, in the
+  // order of their lines: the first kMaxReportedErrors of them.
   void ThrowIfAny() const;
 
  private:

@@ -76,8 +76,8 @@ std::vector<std::string> ResourceEntries(const fs::path& folder) {
   return entries;
 }
 
-void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
-                          const std::vector<ExtraResource>& extras) {
+ContentCount WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
+                                  const std::vector<ExtraResource>& extras, const ProgressFn& progress) {
   // Entry name -> the file or folder it is made from.
   std::map<std::string, fs::path> entries;
   if (!folder.empty())
@@ -97,7 +97,10 @@ void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
     Fail(a.get(), "cannot create \"" + archivePath.string() + "\"");
 
   std::vector<char> buffer(1 << 16);
+  ContentCount count;
+  uint64_t done = 0;
   for (const auto& [name, path] : entries) {
+    if (progress) progress("compressing support files", done++, entries.size());
     const bool isFolder = fs::is_directory(path);
     std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!archive_entry_update_pathname_utf8(entry.get(), name.c_str()))
@@ -111,6 +114,8 @@ void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
       uintmax_t size = fs::file_size(path, ec);
       if (ec) throw BuildError("cannot read support file \"" + path.string() + "\": " + ec.message());
       archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+      ++count.files;
+      count.bytes += size;
       in.open(path, std::ios::binary);
       if (!in) throw BuildError("cannot open support file \"" + path.string() + "\"");
     }
@@ -124,6 +129,8 @@ void WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
     if (!isFolder && in.bad()) throw BuildError("cannot read support file \"" + path.string() + "\"");
   }
   if (archive_write_close(a.get()) != ARCHIVE_OK) Fail(a.get(), "cannot finish \"" + archivePath.string() + "\"");
+  if (progress) progress("compressing support files", entries.size(), entries.size());
+  return count;
 }
 
 }  // namespace qm::builder

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/build_progress.h"
 #include "builder/standard_dialogs.h"
 
 namespace qm::builder {
@@ -21,8 +22,9 @@ std::vector<std::string> ResourceEntries(const std::filesystem::path& folder);
 // entries' names and contents: entries are sorted and carry a fixed time and
 // fixed permissions. An empty folder path and no extras give an archive without
 // entries. Throws a BuildError naming the entry that failed, or an extra whose
-// name the folder already holds.
-void WriteResourceArchive(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                          const std::vector<ExtraResource>& extras = {});
+// name the folder already holds. Reports each entry to progress; returns the
+// files archived and their size before compression.
+ContentCount WriteResourceArchive(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                                  const std::vector<ExtraResource>& extras = {}, const ProgressFn& progress = {});
 
 }  // namespace qm::builder

@@ -29,6 +29,7 @@
 
 #include "builder/code_page.h"
 #include "builder/command_names.h"
+#include "builder/compiler_variables.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
 #include "script/text.h"
@@ -127,14 +128,16 @@ struct Entry {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& file) : file_(file) { SplitLines(text); }
+  Parser(std::string_view text, const std::string& file, DiagnosticList& diagnostics)
+      : file_(file), diagnostics_(diagnostics) {
+    SplitLines(text);
+  }
 
   SetupSource Run() {
     for (i_ = 0; i_ < lines_.size(); ++i_) ParseLine();
     FinishEntry();
     CheckProject();
     CheckCommandNames();
-    diagnostics_.ThrowIfAny();
     return std::move(source_);
   }
 
@@ -416,11 +419,7 @@ class Parser {
   }
 
   void AddCompilerVariable(const std::string& name, const std::string& value, const SourcePos& pos) {
-    if (name.find('#') != std::string::npos)
-      return Error(pos.line, "a compiler variable name cannot contain \"#\" (it is written #NAME# where used)");
-    if (name == "$") return Error(pos.line, "a compiler variable cannot be named \"$\"");
-    if (value == "$")
-      return Error(pos.line, "a compiler variable's value cannot be a lone \"$\" (the compiled list ends at such a line)");
+    if (auto problem = CompilerVariableProblem(name, value)) return Error(pos.line, *problem);
     for (const CompilerVariable& v : source_.compilerVariables)
       if (EqualsNoCase(v.name, name))
         return Error(pos.line, "compiler variable \"" + name + "\" is already defined on line " +
@@ -489,7 +488,7 @@ class Parser {
   Entry entry_;
   std::map<std::string, int> projectKeys_;
   SetupSource source_;
-  DiagnosticList diagnostics_;
+  DiagnosticList& diagnostics_;
 };
 
 }  // namespace
@@ -517,8 +516,15 @@ std::optional<int64_t> ParseSize(std::string_view text) {
   return *number << shift;
 }
 
+SetupSource ParseSetupSource(std::string_view text, const std::string& file, DiagnosticList& problems) {
+  return Parser(text, file, problems).Run();
+}
+
 SetupSource ParseSetupSource(std::string_view text, const std::string& file) {
-  return Parser(text, file).Run();
+  DiagnosticList problems;
+  SetupSource source = ParseSetupSource(text, file, problems);
+  problems.ThrowIfAny();
+  return source;
 }
 
 SetupSource LoadSetupSource(const std::string& path) {

@@ -13,9 +13,14 @@ namespace qm::builder {
 
 // Parses text; file is the name used in messages and positions. Throws a SourceError
 // holding every mistake found. Command names are checked against the built-in and
-// the declared plug-in names; block balance and parameter counts are not checked
-// (the engine's compilation pass owns them).
+// the declared plug-in names; block structure and parameters are left to the
+// engine's own check (script_check.h).
 SetupSource ParseSetupSource(std::string_view text, const std::string& file);
+
+// The same, adding the mistakes to problems instead of throwing: the result holds
+// whatever could be read, so that later checks can report their own mistakes in
+// the same run.
+SetupSource ParseSetupSource(std::string_view text, const std::string& file, DiagnosticList& problems);
 
 // Reads and parses the file at path (messages name it as given).
 SetupSource LoadSetupSource(const std::string& path);

@@ -57,8 +57,8 @@ std::vector<DialogUse> DialogsUsed(const SetupSource& source) {
 
 DialogResources ResolveDialogs(const SetupSource& source, const std::vector<std::string>& supportEntries,
                                bool useStandard, const fs::path& standardFolder) {
-  std::set<std::string> support;
-  for (const std::string& entry : supportEntries) support.insert(ToLower(entry));
+  std::map<std::string, std::string> support;  // lower-cased entry -> entry
+  for (const std::string& entry : supportEntries) support.emplace(ToLower(entry), entry);
 
   DialogResources out;
   std::map<std::string, fs::path> standard;
@@ -66,7 +66,8 @@ DialogResources ResolveDialogs(const SetupSource& source, const std::vector<std:
   for (const DialogUse& dialog : DialogsUsed(source)) {
     const std::string design = EntryOf(dialog.name) + ".dfm";
     const std::string rules = design + ".zyrf";
-    if (support.count(ToLower(design))) {
+    if (auto found = support.find(ToLower(design)); found != support.end()) {
+      out.supportDesigns.push_back(found->second);
       if (!support.count(ToLower(rules)))
         out.warnings.push_back({dialog.pos, "design \"" + design + "\" has no rules file \"" + rules +
                                                 "\" in the support folder; the setup will stop when it starts"});

@@ -34,8 +34,9 @@ struct DialogUse {
 std::vector<DialogUse> DialogsUsed(const SetupSource& source);
 
 struct DialogResources {
-  std::vector<ExtraResource> files;  // standard designs and rules files to add
-  std::vector<Diagnostic> warnings;  // dialogs the setup will fail to load at start
+  std::vector<ExtraResource> files;         // standard designs and rules files to add
+  std::vector<std::string> supportDesigns;  // designs the support folder gives, as its entries name them
+  std::vector<Diagnostic> warnings;         // dialogs the setup will fail to load at start
 };
 
 // Decides, for every dialog the script shows, where its design comes from.
