@@ -54,9 +54,9 @@ void CheckFileVersion(Interpreter& in, FilePlatform& files) {
   CommandContext ctx(in);
   std::string target = ctx.TargetAsWritten(1);
   FileVersion version = files.Version(ctx.PathExpanded(2)).value_or(FileVersion{});
-  FileVersion reference = ctx.Bool(3) ? files.Version(ctx.PathExpanded(4)).value_or(FileVersion{})
-                                      : ParseReferenceVersion(ctx.Expanded(5));
-  ctx.Set(target, BoolText(IsHigherVersion(version, reference)));
+  bool higher = ctx.Bool(3) ? IsHigherVersion(version, files.Version(ctx.PathExpanded(4)).value_or(FileVersion{}))
+                            : IsHigherVersion(version, ctx.Expanded(5));
+  ctx.Set(target, BoolText(higher));
 }
 
 void CheckDiskSpace(Interpreter& in, FilePlatform& files) {

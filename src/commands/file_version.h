@@ -1,5 +1,5 @@
-// File versions as the version commands read, write and compare them: four numbers
-// (major, minor, release, build), compared in that order as unsigned numbers.
+// File versions as "Get File Version" writes them and "Check File Version" compares
+// them: four numbers (major, minor, release, build), compared in that order.
 #pragma once
 
 #include <string>
@@ -12,12 +12,10 @@ namespace qm {
 // "major.minor.release.build" in decimal.
 std::string VersionText(const FileVersion& version);
 
-// A reference version written by a script: up to four dot-separated decimal
-// numbers, missing ones counting as 0. A part that is not a number is a run-time
-// error (ScriptError), except the last part written, which then counts as 0.
-FileVersion ParseReferenceVersion(std::string_view text);
-
-// Whether version is strictly higher than reference.
+// Whether version is strictly higher than another file's, or than a version written
+// by a script (up to four dot-separated numbers, missing ones 0; a part other than
+// the last that is no number is a run-time error, the last then counts as 0).
 bool IsHigherVersion(const FileVersion& version, const FileVersion& reference);
+bool IsHigherVersion(const FileVersion& version, std::string_view referenceText);
 
 }  // namespace qm

@@ -9,29 +9,6 @@ std::vector<XmlNode> ChildElements(XmlDocument& doc, XmlNode node) {
   return elements;
 }
 
-std::string TextContent(XmlDocument& doc, XmlNode node) {
-  XmlNodeKind kind = doc.Kind(node);
-  if (kind != XmlNodeKind::Element && kind != XmlNodeKind::Other) return doc.Value(node);
-  std::vector<XmlNode> children = doc.Children(node);
-  if (children.empty()) return kind == XmlNodeKind::Other ? doc.Value(node) : std::string();
-  std::string text;
-  for (XmlNode child : children) {
-    switch (doc.Kind(child)) {
-      case XmlNodeKind::Text:
-      case XmlNodeKind::CData:
-        text += doc.Value(child);
-        break;
-      case XmlNodeKind::Element:
-      case XmlNodeKind::Other:
-        text += TextContent(doc, child);
-        break;
-      default:
-        break;
-    }
-  }
-  return text;
-}
-
 bool AttributeValue(XmlDocument& doc, XmlNode element, const std::string& name, std::string& value) {
   for (XmlNode attribute : doc.Attributes(element)) {
     if (doc.Name(attribute) == name) {

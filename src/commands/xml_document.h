@@ -51,6 +51,9 @@ class XmlDocument {
   virtual std::string Value(XmlNode node) = 0;
   // The node serialised as XML.
   virtual std::string Markup(XmlNode node) = 0;
+  // All text below node (text and CDATA, entity replacements included), or the
+  // value of a node that has no children.
+  virtual std::string TextContent(XmlNode node) = 0;
   virtual std::vector<XmlNode> Children(XmlNode node) = 0;
   // The attributes of an element, without namespace declarations.
   virtual std::vector<XmlNode> Attributes(XmlNode element) = 0;
@@ -81,9 +84,6 @@ XmlEngine& SystemXmlEngine();
 
 // The child nodes of node that are elements.
 std::vector<XmlNode> ChildElements(XmlDocument& doc, XmlNode node);
-// All text below node (text and CDATA, entity replacements included), or the value
-// of a node that has no children.
-std::string TextContent(XmlDocument& doc, XmlNode node);
 // The value of an element's attribute; false when it has none of that name.
 bool AttributeValue(XmlDocument& doc, XmlNode element, const std::string& name, std::string& value);
 // Replaces everything inside an element by one text.

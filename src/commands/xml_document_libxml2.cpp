@@ -211,6 +211,11 @@ class Libxml2Document : public XmlDocument {
     return text;
   }
 
+  std::string TextContent(XmlNode node) override {
+    if (N(node)->type == XML_DOCUMENT_NODE) return TextContent(DocumentElement());
+    return TakeText(xmlNodeGetContent(N(node)));
+  }
+
   std::vector<XmlNode> Children(XmlNode node) override {
     std::vector<XmlNode> children;
     xmlNodePtr n = N(node);

@@ -210,11 +210,20 @@ class MsxmlDocument : public XmlDocument {
     return xml.Ansi();
   }
 
+  std::string TextContent(XmlNode node) override {
+    // With whitespace preserved the text is the nodes' own, not normalised.
+    Bstr text;
+    N(node)->get_text(text.Put());
+    return text.Ansi();
+  }
+
   std::vector<XmlNode> Children(XmlNode node) override {
     std::vector<XmlNode> children;
     DOMNodeType type = NODE_INVALID;
     N(node)->get_nodeType(&type);
-    if (type == NODE_ATTRIBUTE || type == NODE_DOCUMENT_TYPE) return children;
+    // Entity references are read whole through their text (their child lists are
+    // not dependable in every implementation).
+    if (type == NODE_ATTRIBUTE || type == NODE_DOCUMENT_TYPE || type == NODE_ENTITY_REFERENCE) return children;
     win32::ComPtr<IXMLDOMNodeList> list;
     if (FAILED(N(node)->get_childNodes(list.Put())) || !list) return children;
     return Items(list.get());

@@ -91,7 +91,7 @@ class Editor {
   }
 
   bool Matches(XmlNode element) {
-    if (ReplaceAll(TextContent(doc_, element), "\n", "$NEWLINE$") != r_.text) return false;
+    if (ReplaceAll(doc_.TextContent(element), "\n", "$NEWLINE$") != r_.text) return false;
     if (doc_.Attributes(element).size() != r_.attributes.size()) return false;
     for (const auto& [name, value] : r_.attributes) {
       std::string present;

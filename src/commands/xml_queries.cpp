@@ -31,7 +31,7 @@ std::string Render(XmlDocument& doc, XmlNode node, XPathOutput output) {
     case XPathOutput::Value:
       return doc.Value(node);
     case XPathOutput::Text:
-      return TextContent(doc, node);
+      return doc.TextContent(node);
   }
   return {};
 }
@@ -70,7 +70,7 @@ std::string XmlSettings(XmlDocument& doc, std::string_view elementPath, const st
   bool first = true;
   for (XmlNode element : collected) {
     if (attribute.empty()) {
-      Append(joined, first, ReplaceAll(TextContent(doc, element), "\n", kNewlineText));
+      Append(joined, first, ReplaceAll(doc.TextContent(element), "\n", kNewlineText));
     } else {
       std::string value;
       if (AttributeValue(doc, element, attribute, value)) Append(joined, first, value);

@@ -78,7 +78,7 @@ TEST_F(FileCommandsTest, FileVersionsAreReadAndCompared) {
 TEST_F(FileCommandsTest, AReferenceVersionWithABadInnerPartIsARunTimeError) {
   fs.AddFile("C:\\v.dll").version = FileVersion{1, 0, 0, 0};
   Run({Cmd("Check File Version", {"HIGHER", "C:\\v.dll", "FALSE", "", "1.x.3"}), SetVar("AFTER", "ran")});
-  EXPECT_NE(run.Error().find("'x' is not a valid integer value"), std::string::npos) << run.Error();
+  EXPECT_NE(run.Error().find("component 'x'"), std::string::npos) << run.Error();
   EXPECT_EQ(run.vars.Get("AFTER"), "");
 }
 

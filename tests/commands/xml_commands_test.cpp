@@ -94,6 +94,22 @@ TEST(XmlQueriesTest, XPathStepsAndRenderings) {
     EXPECT_THROW(EvaluateXPathSteps(*doc, {bad}, XPathOutput::Name), ScriptError) << bad;
 }
 
+TEST(XmlDocumentTest, NothingOutsideTheBytesIsLoaded) {
+  std::string secret = ::testing::TempDir() + "qm-xml-secret.txt";
+  FILE* file = fopen(secret.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fputs("SECRET", file);
+  fclose(file);
+  std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + secret +
+                     "\"><!ENTITY i \"inner\">]>\n<r>&e;|&i;</r>";
+  auto doc = Parse(text);
+  EXPECT_EQ(doc->TextContent(doc->DocumentElement()), "|inner");
+  // An external DTD is not fetched either, and does not stop the document.
+  auto withDtd = Parse("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/none.dtd\"><r>x</r>");
+  EXPECT_EQ(withDtd->TextContent(withDtd->DocumentElement()), "x");
+  remove(secret.c_str());
+}
+
 TEST(XmlEditTest, AttributeListsAreCommaTextOfPairs) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(ParseXmlAttributeList("\"name,z\""), (Pairs{{"name", "z"}}));
