@@ -67,7 +67,7 @@ struct EditParameters {
 EditParameters ReadEditParameters(CommandContext& ctx) {
   EditParameters p;
   p.path = ctx.PathExpanded(1);
-  p.encoding = ctx.Expanded(2);
+  p.encoding = ctx.Raw(2);
   p.format = FormatOfCode(ctx.Integer(3));
   p.request.names = SplitElementPath(ctx.PathExpanded(4));
   p.request.text = ctx.Expanded(5);
