@@ -2,11 +2,13 @@
 // code page 1252 (the Windows build's default) and converted to and from the UTF-8
 // that libxml2 keeps.
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -27,36 +29,20 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string ToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
+  xmlChar bytes[8];
   for (char ch : ansi) {
     auto b = static_cast<unsigned char>(ch);
-    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    int n = xmlCopyCharMultiByte(bytes, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::max(n, 0)));
   }
   return out;
 }
 
-char FromCodePoint(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c < 0x100)) return static_cast<char>(c);
+char FromCodePoint(int c) {
+  if (c >= 0 && (c < 0x80 || (c >= 0xA0 && c < 0x100))) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i)
     if (kCp1252High[i] == c) return static_cast<char>(0x80 + i);
   return '?';
@@ -65,14 +51,12 @@ char FromCodePoint(char32_t c) {
 std::string FromUtf8(const xmlChar* utf8) {
   std::string out;
   if (!utf8) return out;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    char32_t c = *p;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) c = c << 6 | (*p & 0x3F);
+  while (*utf8) {
+    int length = 4;
+    int c = xmlGetUTF8Char(utf8, &length);
+    if (c < 0 || length <= 0) length = 1;  // libxml2 keeps its strings well-formed; be safe anyway
     out.push_back(FromCodePoint(c));
+    utf8 += length;
   }
   return out;
 }

@@ -55,6 +55,21 @@ TEST(XmlQueriesTest, ElementPathValues) {
   for (const Case& c : cases) EXPECT_EQ(XmlSettings(*doc, c.path, c.attribute), c.expected) << c.path;
 }
 
+TEST(XmlQueriesTest, TextIsInTheAnsiCodePage) {
+  auto doc = Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xE2\x82\xAC\">caf\xC3\xA9 \xE2\x98\xBA</r>");
+  EXPECT_EQ(XmlSettings(*doc, "r", ""), "caf\xE9 ?");
+  EXPECT_EQ(XmlSettings(*doc, "r", "a"), "\x80");
+  XmlEditRequest request;
+  request.names = {"r", "n\xE9"};
+  request.text = "\xE0 \x80";
+  EXPECT_TRUE(EditXml(*doc, request).save);
+  std::string bytes, error;
+  ASSERT_TRUE(doc->Serialize(bytes, error)) << error;
+  EXPECT_NE(bytes.find("\xC3\xA0 \xE2\x82\xAC"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\xE2\x98\xBA"), std::string::npos) << "untouched text keeps its characters";
+  EXPECT_EQ(XmlSettings(*Parse(bytes), "r\\n\xE9", ""), "\xE0 \x80");
+}
+
 TEST(XmlQueriesTest, XPathStepsSplitOnlyOutsideQuotesAndBrackets) {
   struct Case {
     std::string text;
