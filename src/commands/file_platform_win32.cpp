@@ -45,6 +45,9 @@ class Win32FilePlatform : public FilePlatform {
     do {
       std::string name = data.cFileName;
       if (name == "." || name == "..") continue;
+      // A name the code page cannot hold comes with "?" in place of its characters,
+      // which names no file: the short name does.
+      if (name.find('?') != std::string::npos && data.cAlternateFileName[0]) name = data.cAlternateFileName;
       entries.push_back({std::move(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                          (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (::FindNextFileA(find.get(), &data));

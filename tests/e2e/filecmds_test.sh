@@ -64,6 +64,7 @@ SCRIPT
     mkdir -p "$root/find/sub" "$root/outside"
     : >"$root/find/a b.txt" && : >"$root/find/c.txt" && : >"$root/find/d.log" && : >"$root/find/sub/e.txt"
     : >"$root/outside/secret.txt"
+    : >"$root/find/sub/日本.txt"
     ln -s "$root/outside" "$root/find/out"
     ln -s "$root/find" "$root/find/loop"
     run_script find <<'SCRIPT'
@@ -78,6 +79,7 @@ CHECK: ALL | 1 | C:\qm-e2e-files\find\loop | 35
 REFUTE: ALL | 1 | secret | 36
 REFUTE: ALL | 1 | loop\ | 37
 REFUTE: ALL | 1 | d.log | 38
+REFUTE: ALL | 1 | ? | 41
 Set Variable: ABORTONERROR | FALSE
 Set Variable: ABORT | TRUE
 Find All Files: C:\qm-e2e-files\find\*.txt | TRUE | FALSE | CANCELLED
@@ -93,7 +95,7 @@ Terminate with Exit Code: 77')"
     ;;
   delete)
     mkdir -p "$root/top/a/b/c" "$root/top/keep" "$root/outside"
-    for f in top/t.tmp top/a/a.tmp top/a/b/b.tmp top/a/b/c/c.tmp top/keep/k.tmp; do : >"$root/$f"; done
+    for f in top/t.tmp top/a/a.tmp top/a/b/b.tmp top/a/b/c/c.tmp top/keep/k.tmp top/a/日本.tmp; do : >"$root/$f"; done
     : >"$root/top/keep/stay.txt"
     chmod a-w "$root/top/a/b/c/c.tmp"
     : >"$root/outside/theirs.tmp"
