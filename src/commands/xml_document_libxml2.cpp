@@ -73,6 +73,7 @@ const xmlChar* X(const std::string& utf8) { return reinterpret_cast<const xmlCha
 // Nothing outside the given bytes is loaded, whatever a document asks for.
 xmlParserInputPtr RefuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreMessage(void*, const char*, ...) {}
 
 void SetUpLibrary() {
   static std::once_flag once;
@@ -80,8 +81,10 @@ void SetUpLibrary() {
     xmlInitParser();
     xmlSetExternalEntityLoader(RefuseExternal);
   });
-  // The error handler is the calling thread's own setting.
+  // The error handlers are the calling thread's own settings; failures come back
+  // through the results, nothing is printed.
   xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
 }
 
 xmlNodePtr N(XmlNode node) { return static_cast<xmlNodePtr>(node.id); }

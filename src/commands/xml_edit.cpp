@@ -46,6 +46,8 @@ class Editor {
   // be written first, so that nothing is half-changed when it cannot be.
   void Validate() const {
     const Op op = r_.operation;
+    if (r_.names.size() > kMaxXmlPathNames)
+      throw ScriptError("The XML element path has more than " + std::to_string(kMaxXmlPathNames) + " names");
     if (CreatesMissing(op))
       for (const std::string& name : r_.names)
         if (!IsXmlName(name)) throw ScriptError("\"" + name + "\" cannot be the name of an XML element");

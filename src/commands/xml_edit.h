@@ -12,6 +12,10 @@ namespace qm {
 
 enum class XmlEditOperation { Set = 0, Update = 1, Add = 2, Delete = 3, RemoveAttributes = 4 };
 
+// Element paths longer than this are a run-time error: the elements they would make
+// nest deeper than XML parsers read back (256 levels).
+inline constexpr size_t kMaxXmlPathNames = 200;
+
 struct XmlEditRequest {
   std::vector<std::string> names;                            // the element path, document element first
   std::string text;                                          // element text (empty: leave the content)

@@ -305,6 +305,9 @@ TEST_F(XmlCommandsTest, ADocumentElementInAnotherCaseIsReplacedOnlyWithABackup) 
 
 TEST_F(XmlCommandsTest, ScriptTextThatCannotBeXmlIsARunTimeError) {
   fs.AddFile(kFile, kSimple);
+  // Deeper than parsers read back.
+  std::string deepPath = "config";
+  for (size_t i = 0; i < kMaxXmlPathNames; ++i) deepPath += "\\x";
   struct Case {
     std::string elements, text, attributes;
   };
@@ -314,6 +317,7 @@ TEST_F(XmlCommandsTest, ScriptTextThatCannotBeXmlIsARunTimeError) {
       {"config\\item", "", "\"\"\"bad name\"\",1\""},
       {"config\\item", "", "\"ok,$CONTROL$\""},
       {"config\\item", "text$CONTROL$", ""},
+      {deepPath, "", ""},
   };
   for (const Case& c : cases) {
     run.Run({SetVar("CONTROL", "\x01"),
