@@ -12,23 +12,10 @@
 #include "commands/xml_edit.h"
 #include "commands/xml_format.h"
 #include "commands/xml_queries.h"
+#include "fuzz_fields.h"
 #include "script/script_error.h"
 
 namespace {
-
-// Fields separated by NUL bytes; missing fields are empty.
-std::vector<std::string> Fields(std::string_view data, size_t count) {
-  std::vector<std::string> fields;
-  while (fields.size() + 1 < count) {
-    size_t nul = data.find('\0');
-    if (nul == std::string_view::npos) break;
-    fields.emplace_back(data.substr(0, nul));
-    data.remove_prefix(nul + 1);
-  }
-  fields.emplace_back(data);
-  fields.resize(count);
-  return fields;
-}
 
 // Names the script writes are ASCII here: which characters beyond it make a name
 // depends on the code page.
@@ -52,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const uint8_t codes = bytes[1];
   std::string_view data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
   // document, element path, text, attribute list, XPath, attribute name
-  std::vector<std::string> f = Fields(data, 6);
+  std::vector<std::string> f;
+  for (std::string_view field : qm::fuzzing::Fields(data, 6)) f.emplace_back(field);
 
   std::unique_ptr<qm::XmlDocument> doc = Load(f[0]);
   if (doc) {
