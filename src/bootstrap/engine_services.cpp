@@ -4,6 +4,8 @@
 #include "commands/component_commands.h"
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
+#include "commands/file_commands.h"
+#include "commands/registry_commands.h"
 #include "commands/variable_commands.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
@@ -12,6 +14,7 @@
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
 #include "ui/wizard/dialog_commands.h"
+#include "ui/workers/command_workers.h"
 
 namespace qm {
 
@@ -132,6 +135,8 @@ CommandTable BuildCommandTable() {
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);
+  RegisterFileCommands(table, ui::CommandWorkers());
+  RegisterRegistryCommands(table);
   return table;
 }
 
