@@ -432,6 +432,14 @@ class WizardDialogs : public DialogSystem,
 
   HWND InstallerOwner() const { return installerOwner_; }
 
+  // A key for the page on screen.
+  bool DialogKey(MSG& message) {
+    if (!dialogWindow_) return false;
+    for (auto& [key, host] : registry_)
+      if (host && host->Window() == dialogWindow_) return host->TranslateDialogKey(message);
+    return false;
+  }
+
   void ReleaseAll() {
     ctx_.metaRefreshViewer = nullptr;
     visible_ = nullptr;
@@ -525,7 +533,7 @@ class WizardDialogs : public DialogSystem,
         host.wizardResult = result::kCancel;
         break;
       }
-      if (!::IsDialogMessageA(host.Window(), &msg)) {
+      if (!host.TranslateDialogKey(msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
       }
@@ -568,13 +576,7 @@ void WizardRefreshProgress(const std::string& text, int percent) {
 void SetProgressDisplay(bool on) { progressDisplay = on; }
 bool ProgressDisplay() { return progressDisplay; }
 
-bool HandleDialogKeys(MSG& message) {
-  if (!instance) return false;
-  HWND page = reinterpret_cast<HWND>(instance->DialogWindow());
-  if (!page || !::IsWindow(page)) return false;
-  if (message.hwnd != page && !::IsChild(page, message.hwnd)) return false;
-  return ::IsDialogMessageA(page, &message) != FALSE;
-}
+bool HandleDialogKeys(MSG& message) { return instance && instance->DialogKey(message); }
 
 bool EnterInstallerProgressMode(std::function<void()> start) {
   return instance && instance->EnterInstallerMode(std::move(start));

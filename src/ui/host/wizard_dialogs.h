@@ -62,8 +62,8 @@ void LeaveInstallerProgressMode();
 // The window that owns the installer's message boxes.
 std::uintptr_t InstallerMessageOwner();
 
-// Gives the dialog manager a message of the page on screen (tab stops,
-// default and cancel buttons, mnemonics); true when it took the message.
+// Gives the page on screen a key message first (tab stops, default and cancel
+// buttons, radio groups, mnemonics); true when it took the message.
 bool HandleDialogKeys(MSG& message);
 
 // The interpreter's final clean-up: every host, the design texts and the

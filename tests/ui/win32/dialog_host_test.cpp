@@ -7,11 +7,14 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "script/interpreter.h"
 #include "script/script_loader.h"
 #include "script_text.h"
+#include "screenshot.h"
+#include "ui/host/glass_system.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_commands.h"
 #include "ui/wizard/dialog_port.h"
@@ -706,6 +709,139 @@ TEST_F(DialogHostTest, GlassBandGetsItsSeparator) {
   EXPECT_EQ(r.right - r.left, client.right);
   ShowModeless("9");
   EXPECT_EQ(FindControl(page, "KuvoSmartShape"), separator) << "made once";
+}
+
+// A system state of the test's choosing for the life of the object.
+class ForcedGlass {
+ public:
+  explicit ForcedGlass(GlassSystem system) { SetGlassSystemForTesting(system); }
+  ~ForcedGlass() { SetGlassSystemForTesting(std::nullopt); }
+  ForcedGlass(const ForcedGlass&) = delete;
+  ForcedGlass& operator=(const ForcedGlass&) = delete;
+};
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  ::UpdateWindow(window);
+  HDC dc = ::GetDC(window);
+  COLORREF color = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return color;
+}
+
+// A page with a glass band on top, on systems of every kind. Where themes
+// draw the frame without composition, the page fills its band with the
+// caption colour and a single-border page takes the themed frame; where no
+// themes draw, the white page turns grey.
+TEST_F(DialogHostTest, GlassLookFollowsTheSystem) {
+  const std::string glassy =
+      "  GlassFrame.Enabled = True\n  GlassFrame.Top = 40\n  Color = clWhite\n"
+      "  OnPaint = FormPaint\n  OnMouseDown = FormMouseDown\n";
+  const struct {
+    const char* what;
+    GlassSystem system;
+    bool filled, themedFrame;
+    COLORREF below, separator;
+  } cases[] = {
+      {"themes without composition", {6, true, false, 96}, true, true, RGB(255, 255, 255), RGB(169, 191, 214)},
+      {"no themes", {6, false, false, 96}, false, false, ::GetSysColor(COLOR_BTNFACE), RGB(223, 223, 223)},
+      {"before Vista", {5, true, false, 96}, false, false, ::GetSysColor(COLOR_BTNFACE), RGB(223, 223, 223)},
+  };
+  int key = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForcedGlass forced(c.system);
+    std::string name = "glass" + std::to_string(key);
+    Load(std::to_string(key), name,
+         Page(name, "Glass", glassy, "ClientHeight = 300\n  ClientWidth = 420\n  BorderStyle = bsSingle"));
+    HWND page = ShowModeless(std::to_string(key++));
+    ASSERT_TRUE(page);
+    EXPECT_EQ((::GetWindowLongA(page, GWL_STYLE) & WS_THICKFRAME) != 0, c.themedFrame);
+    COLORREF band = PixelOf(page, 5, 20);
+    if (c.filled)
+      EXPECT_TRUE(band == ::GetSysColor(COLOR_GRADIENTACTIVECAPTION) ||
+                  band == ::GetSysColor(COLOR_GRADIENTINACTIVECAPTION))
+          << std::hex << band;
+    else
+      EXPECT_EQ(band, c.below) << "no fill";
+    EXPECT_EQ(PixelOf(page, 5, 100), c.below);
+    EXPECT_EQ(PixelOf(page, 5, 40), c.separator);
+    // The band drags the window; the rest of the page does not.
+    POINT inBand = {5, 20}, below = {5, 100};
+    ::ClientToScreen(page, &inBand);
+    ::ClientToScreen(page, &below);
+    EXPECT_EQ(::SendMessageA(page, WM_NCHITTEST, 0, MAKELPARAM(inBand.x, inBand.y)), HTCAPTION);
+    EXPECT_EQ(::SendMessageA(page, WM_NCHITTEST, 0, MAKELPARAM(below.x, below.y)), HTCLIENT);
+    if (c.themedFrame) {
+      RECT before, after;
+      ::GetWindowRect(page, &before);
+      ::SetWindowPos(page, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ::GetWindowRect(page, &after);
+      EXPECT_EQ(after.right - after.left, before.right - before.left) << "the themed frame refuses resizes";
+      EXPECT_TRUE(SaveScreenshot(page, "glass-forced"));
+    }
+  }
+}
+
+TEST_F(DialogHostTest, DesignTreeNodesAreShownWithTheirReferencesExpanded) {
+  // Items.NodeData as the form library streams it: version 3, two roots, the
+  // first with one child.
+  auto record = [](const std::string& text, int children) {
+    std::string bytes;
+    auto le32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    le32(0), le32(0), le32(0xFFFFFFFF), le32(0xFFFFFFFF), le32(0), le32(0), le32(children);
+    bytes += '\x01';
+    bytes += static_cast<char>(text.size());
+    for (char c : text) bytes += c, bytes += '\0';
+    std::string sized;
+    std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) sized += static_cast<char>(size >> (8 * i) & 0xFF);
+    return sized + bytes;
+  };
+  std::string stream = std::string("\x03\x02\0\0\0", 5) + record("$TITLE$", 1) + record("Help", 0) +
+                       record("Tools", 0);
+  std::string hex;
+  for (unsigned char b : stream) {
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 15];
+  }
+  Load("13", "tree", Page("Tree", "Tree", "  object Features: TTreeView\n    Left = 8\n    Top = 8\n"
+                                          "    Width = 200\n    Height = 150\n    TabOrder = 0\n"
+                                          "    Items.NodeData = {" + hex + "}\n  end\n"));
+  HWND tree = FindControl(ShowModeless("13"), "Features");
+  ASSERT_TRUE(tree);
+  std::vector<std::string> texts;
+  std::function<void(HTREEITEM, std::string)> walk = [&](HTREEITEM item, std::string prefix) {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      char text[64] = {};
+      TVITEMA query = {};
+      query.mask = TVIF_TEXT;
+      query.hItem = item;
+      query.pszText = text;
+      query.cchTextMax = sizeof text;
+      TreeView_GetItem(tree, &query);
+      texts.push_back(prefix + text);
+      walk(TreeView_GetChild(tree, item), prefix + text + "\\");
+    }
+  };
+  walk(TreeView_GetRoot(tree), "");
+  EXPECT_EQ(texts, (std::vector<std::string>{"Widgets", "Widgets\\Help", "Tools"}));
+}
+
+// Byte counts near the 64-bit limit, set and read back through the page's
+// rules (a gauge shows its range unscaled).
+TEST_F(DialogHostTest, GaugeShowsItsShareOfRangesNearThe64BitLimit) {
+  Load("14", "gauge",
+       Page("Gauge", "Gauge",
+            "  object Meter: TGauge\n    Left = 8\n    Top = 8\n    Width = 200\n    Height = 20\n  end\n"
+            "  object Share: TStaticText\n    Left = 8\n    Top = 40\n    Width = 200\n    Height = 17\n"
+            "    TabOrder = 0\n  end\n"),
+       "IF (Meter.Tag = 0)  THEN  Meter.MaxValue := 9223372036854775807;\r\n"
+       "IF (Meter.Tag = 0)  THEN  Meter.Progress := 4611686018427387904;\r\n"
+       "IF (Meter.Tag = 0)  THEN  Share.Caption := Meter.PercentDone;\r\n");
+  HWND page = ShowModeless("14");
+  EXPECT_EQ(TextOf(FindControl(page, "Share")), "50");
 }
 
 TEST_F(DialogHostTest, FolderControlsShowTheExistingTarget) {
