@@ -6,11 +6,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
 #include "script/interpreter.h"
+#include "script/script_error.h"
 #include "script/script_loader.h"
 #include "script_text.h"
 #include "screenshot.h"
@@ -18,6 +20,7 @@
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_commands.h"
 #include "ui/wizard/dialog_port.h"
+#include "ui/workers/worker_thread.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -934,29 +937,72 @@ TEST_F(DialogHostTest, ProgressPageShowsTheScriptsProgress) {
   EXPECT_EQ(Variables().Get("KUVO_thProgress"), "40");
 }
 
-TEST_F(DialogHostTest, InstallerProgressModeStartsTheInstallerFromTheTimer) {
-  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
-  EXPECT_FALSE(EnterInstallerProgressMode([] {})) << "no page is current";
-  HWND page = ShowModeless("11");
-  int starts = 0;
-  ASSERT_TRUE(EnterInstallerProgressMode([&] {
+// An installer that publishes its progress and finishes as the installer
+// thread does, once the test lets it.
+class FakeInstaller : public TWorkerThread {
+ public:
+  FakeInstaller() : TWorkerThread(Watchdog::spoolTimer), go_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  void LetFinish() { ::SetEvent(go_.get()); }
+  std::atomic<int> starts{0};
+
+ protected:
+  void Execute() override {
     ++starts;
-    Variables().Put("KUVO_thProgressText", "Installing");
-    Variables().Put("KUVO_thMax", "200");
-    Variables().Put("KUVO_thProgress", "150");
-  }));
-  EXPECT_EQ(InstallerMessageOwner(), reinterpret_cast<std::uintptr_t>(page));
-  PumpFor(2600);
-  EXPECT_EQ(starts, 1);
+    ReportProgress("Installing", 0, 200, 150);
+    ::WaitForSingleObject(go_.get(), 20000);
+    OnGuiThread([] { Variables().SetVariable("KUVO_thFinished", "TRUE", "Test"); });
+  }
+
+ private:
+  win32::UniqueHandle go_;
+};
+
+TEST_F(DialogHostTest, InstallerProgressModeStartsTheInstallerFromTheTimerAndWaitsForIt) {
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  auto installer = std::make_shared<FakeInstaller>();
+  try {
+    RunInstallerProgress(installer);
+    ADD_FAILURE() << "an installer run without a progress page";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "A progress dialog must be displayed before changes are applied");
+  }
+  EXPECT_EQ(installer->starts, 0);
+  HWND page = ShowModeless("11");
   HWND bar = FindControl(page, "Bar");
-  EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 200);
-  EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150);
-  EXPECT_EQ(TextOf(FindControl(page, "Status")), "Installing");
+  bool shown = false;
+  Driver driver({{"progress.dfm", [&](HWND) {
+                    // The page's timer started the installer and shows its progress.
+                    if (::SendMessageA(bar, PBM_GETPOS, 0, 0) != 150) return false;
+                    shown = ::SendMessageA(bar, PBM_GETRANGE, FALSE, 0) == 200 &&
+                            TextOf(FindControl(page, "Status")) == "Installing" &&
+                            InstallerMessageOwner() == reinterpret_cast<std::uintptr_t>(page);
+                    installer->LetFinish();
+                    return true;
+                  }}},
+                20000);
+  RunInstallerProgress(installer);
+  EXPECT_FALSE(driver.TimedOut());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(installer->starts, 1);
+  EXPECT_EQ(Variables().Get("KUVO_thFinished"), "TRUE");
   LeaveInstallerProgressMode();
   PumpFor(1200);
   Variables().Put("KUVO_thProgress", "10");
   PumpFor(1200);
   EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150) << "after leaving, the page's timer has stopped";
+}
+
+TEST_F(DialogHostTest, SilentInstallerRunWaitsForTheInstaller) {
+  session_.silent = true;
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  auto installer = std::make_shared<FakeInstaller>();
+  EXPECT_THROW(RunInstallerProgress(installer), ScriptError) << "no page named yet";
+  Port().Show("11", false);  // a silent Display Dialog shows nothing but names its page
+  installer->LetFinish();
+  RunInstallerProgress(installer);
+  EXPECT_TRUE(installer->Finished()) << "the run returns once the installer has finished";
+  EXPECT_EQ(Variables().Get("KUVO_thFinished"), "TRUE");
+  EXPECT_EQ(installer->starts, 1);
 }
 
 // The wizard loop of a script, run by the interpreter with this dialog system.
