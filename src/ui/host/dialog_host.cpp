@@ -319,6 +319,14 @@ void DialogHost::Prepare() {
 }
 
 void DialogHost::Show() {
+  if (Visible()) {
+    // Shown again while on screen (a page is shown, the last one hidden, and
+    // this one shown once more): it keeps its focused control, so keys typed
+    // in between are not undone.
+    ::SetForegroundWindow(window_);
+    if (!FocusedControl()) RestoreFocus();
+    return;
+  }
   Prepare();
   savedFocus_ = nullptr;
   ::ShowWindow(window_, SW_SHOW);

@@ -273,6 +273,16 @@ TEST_F(PageKeyboardTest, TheFocusedButtonIsTheDefaultOneAndActivationKeepsTheFoc
   EXPECT_EQ(Focused(), "FolderEdit") << "the page gives the focus back where it was";
 }
 
+// A page change shows the new page, hides the last one and shows the new one
+// once more; keys typed in between must not be undone by the second show.
+TEST_F(PageKeyboardTest, ShowingAPageThatIsOnScreenKeepsItsFocus) {
+  HWND page = Show("1");
+  Type(Press::Key, VK_TAB);
+  ASSERT_EQ(Focused(), "AcceptBox");
+  EXPECT_EQ(reinterpret_cast<HWND>(Port().Show("1", false).window), page);
+  EXPECT_EQ(Focused(), "AcceptBox");
+}
+
 // Keys that end a page shown modally, from where the focus is.
 TEST_F(PageKeyboardTest, EnterEscAndLettersEndThePage) {
   const struct {
@@ -307,6 +317,8 @@ TEST_F(PageKeyboardTest, EnterEscAndLettersEndThePage) {
     EXPECT_FALSE(driver.TimedOut());
     EXPECT_EQ(shown.result, c.result);
     Port().Release("1");
+    // The next case starts on a page shown afresh.
+    ::ShowWindow(FindPage("keys.dfm"), SW_HIDE);
     BYTE state[256] = {};
     ::GetKeyboardState(state);
     state[VK_SHIFT] = 0;
