@@ -21,6 +21,7 @@
 #include "ui/wizard/dialog_commands.h"
 #include "ui/wizard/dialog_port.h"
 #include "ui/workers/worker_thread.h"
+#include "wizard_buttons.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -33,37 +34,7 @@ std::string Page(const std::string& name, const std::string& caption, const std:
                  const std::string& size = "ClientHeight = 300\n  ClientWidth = 420") {
   return "object " + name + ": T" + name + "\n  BorderStyle = bsDialog\n  Caption = '" + caption + "'\n  " + size +
          "\n  Font.Name = 'Tahoma'\n  Font.Height = -11\n  PixelsPerInch = 96\n" + controls +
-         R"(  object BackButton: TButton
-    Left = 170
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '< &Back'
-    Tag = 2
-    TabOrder = 90
-  end
-  object NextButton: TButton
-    Left = 250
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '&Next >'
-    Default = True
-    Tag = 1
-    TabOrder = 91
-  end
-  object CancelButton: TButton
-    Left = 335
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = 'Cancel'
-    Cancel = True
-    Tag = 3
-    TabOrder = 92
-  end
-end
-)";
+         kWizardButtons + "end\n";
 }
 
 const char* kLicenceControls = R"(  object Memo1: TMemo

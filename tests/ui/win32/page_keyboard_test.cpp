@@ -8,6 +8,7 @@
 #include "script/variables.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_port.h"
+#include "wizard_buttons.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -76,35 +77,6 @@ const char* kControls = R"(  object LicenseMemo: TMemo
     Hint = 'TARGETDIR'
     TabOrder = 3
   end
-  object BackButton: TButton
-    Left = 170
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '< &Back'
-    Tag = 2
-    TabOrder = 90
-  end
-  object NextButton: TButton
-    Left = 250
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '&Next >'
-    Default = True
-    Tag = 1
-    TabOrder = 91
-  end
-  object CancelButton: TButton
-    Left = 335
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = 'Cancel'
-    Cancel = True
-    Tag = 3
-    TabOrder = 92
-  end
 )";
 
 // Runs what is queued, the keys going to the page on screen first, as the
@@ -170,7 +142,7 @@ class PageKeyboardTest : public PageFixture {
     Variables().Put("LICENSE", "FALSE");
     Variables().Put("TARGETDIR", "C:\\Apps\\Widgets\\");
     Write("license.txt", "The terms.\r\nMore terms.\r\n");
-    Load("1", "keys", PageDesign("Keys", kControls));
+    Load("1", "keys", PageDesign("Keys", std::string(kControls) + kWizardButtons));
   }
 };
 
