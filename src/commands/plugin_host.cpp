@@ -48,7 +48,7 @@ void RunPluginCommand(Interpreter& in, ProcessPlatform& platform) {
   TVariableManager& vars = in.Vars();
   const bool silent = in.GetSession().silent;
   auto notLoaded = [&] {
-    if (!silent) platform.ShowError(kNotLoadedText);
+    if (!silent) platform.ShowError(MessageCaption(in.GetSession()), kNotLoadedText);
   };
 
   const CompiledScript& script = in.Script();
@@ -65,7 +65,7 @@ void RunPluginCommand(Interpreter& in, ProcessPlatform& platform) {
   PluginReply reply = platform.CallPlugin(call);
 
   if (reply.cancelled || IsTrue(vars.Get("KUVO_IsCancelled"))) {
-    if (FinishCancellableWait(in, kCancelTag, [&](const std::string& text) { platform.ShowError(text); }) ==
+    if (FinishCancellableWait(in, kCancelTag, [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); }) ==
         AfterCancel::ScriptEnds)
       return;
   }

@@ -96,7 +96,7 @@ class CallingWorkerScope {
   CallingWorkerScope& operator=(const CallingWorkerScope&) = delete;
 };
 
-PluginReply Reply(PluginReply::Kind kind, std::string text = {}) {
+PluginReply MakeReply(PluginReply::Kind kind, std::string text = {}) {
   PluginReply reply;
   reply.kind = kind;
   reply.text = std::move(text);
@@ -128,23 +128,23 @@ PluginReply TScriptThread::CallLibrary() {
   // The plug-in's own libraries are looked for beside it first.
   win32::Library library(::LoadLibraryExA(call_.library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   auto entry = library.Function<RunTimeExecuteFn>("RunTimeExecute");
-  if (!entry) return Reply(PluginReply::Kind::NotLoaded);
+  if (!entry) return MakeReply(PluginReply::Kind::NotLoaded);
 
   CallingWorkerScope scope(this);
   EntryCall call{entry,   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mainWindow_)),
                  call_.state.c_str(), call_.parameters.c_str(), context_, nullptr, 0};
-  if (!win32::CallGuarded(CallEntry, &call).completed || call.result == -1) return Reply(PluginReply::Kind::NoResult);
-  if (!AcceptablePluginLength(call.result)) return Reply(PluginReply::Kind::Malformed);
+  if (!win32::CallGuarded(CallEntry, &call).completed || call.result == -1) return MakeReply(PluginReply::Kind::NoResult);
+  if (!AcceptablePluginLength(call.result)) return MakeReply(PluginReply::Kind::Malformed);
 
   ResultBuffer buffer(static_cast<size_t>(call.result) + 1);
-  if (!buffer) return Reply(PluginReply::Kind::Malformed);
+  if (!buffer) return MakeReply(PluginReply::Kind::Malformed);
   call.buffer = buffer.Data();
   // A plug-in that fails while it writes its result leaves a text that cannot
   // be trusted.
-  if (!win32::CallGuarded(CallEntry, &call).completed) return Reply(PluginReply::Kind::Malformed);
+  if (!win32::CallGuarded(CallEntry, &call).completed) return MakeReply(PluginReply::Kind::Malformed);
   std::optional<std::string> text = PluginBufferText(buffer.View());
-  if (!text) return Reply(PluginReply::Kind::Malformed);
-  return Reply(PluginReply::Kind::Result, std::move(*text));
+  if (!text) return MakeReply(PluginReply::Kind::Malformed);
+  return MakeReply(PluginReply::Kind::Result, std::move(*text));
 }
 
 }  // namespace qm

@@ -41,7 +41,7 @@ void StoreExitCode(Interpreter& in, ProcessPlatform& platform, size_t targetPara
                    int32_t exitCode, bool cancelled) {
   CommandContext ctx(in);
   if (cancelled || IsTrue(in.Vars().Get("KUVO_IsCancelled"))) {
-    auto show = [&](const std::string& text) { platform.ShowError(text); };
+    auto show = [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); };
     if (FinishCancellableWait(in, cancelTag, show) == AfterCancel::ScriptEnds) return;
   }
   if (ctx.Raw(targetParameter).empty()) return;

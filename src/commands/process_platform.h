@@ -106,9 +106,8 @@ class ProcessPlatform {
   virtual PluginReply CallPlugin(const PluginCall& call) = 0;
 
   // --- Messages ------------------------------------------------------------------------------
-  // An error box with the setup's caption; the taskbar shows the error state
-  // while it is open.
-  virtual void ShowError(const std::string& text) = 0;
+  // An error box; the taskbar shows the error state while it is open.
+  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
 };
 
 }  // namespace qm

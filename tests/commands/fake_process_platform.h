@@ -195,7 +195,7 @@ class FakeProcessPlatform : public ProcessPlatform {
   }
 
   std::vector<std::string> errors;
-  void ShowError(const std::string& text) override { errors.push_back(text); }
+  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
 };
 
 }  // namespace qm::testing
