@@ -13,16 +13,28 @@ constexpr const char* kShellWindowClass = "Progman";
 // What an ordinary user lacks, removed from the shell token's copy in this order
 // (a privilege the system does not know is skipped).
 constexpr const char* kRemovedPrivileges[] = {
-    "SeCreateGlobalPrivilege",       "SeBackupPrivilege",          "SeCreatePagefilePrivilege",
-    "SeCreateSymbolicLinkPrivilege", "SeDebugPrivilege",           "SeImpersonatePrivilege",
-    "SeIncreaseBasePriorityPrivilege", "SeIncreaseQuotaPrivilege", "SeLoadDriverPrivilege",
-    "SeManageVolumePrivilege",       "SeProfileSingleProcessPrivilege", "SeRemoteShutdownPrivilege",
-    "SeRestorePrivilege",            "SeSecurityPrivilege",        "SeSystemEnvironmentPrivilege",
-    "SeSystemProfilePrivilege",      "SeSystemtimePrivilege",      "SeTakeOwnershipPrivilege",
+    "SeCreateGlobalPrivilege",
+    "SeBackupPrivilege",
+    "SeCreatePagefilePrivilege",
+    "SeCreateSymbolicLinkPrivilege",
+    "SeDebugPrivilege",
+    "SeImpersonatePrivilege",
+    "SeIncreaseBasePriorityPrivilege",
+    "SeIncreaseQuotaPrivilege",
+    "SeLoadDriverPrivilege",
+    "SeManageVolumePrivilege",
+    "SeProfileSingleProcessPrivilege",
+    "SeRemoteShutdownPrivilege",
+    "SeRestorePrivilege",
+    "SeSecurityPrivilege",
+    "SeSystemEnvironmentPrivilege",
+    "SeSystemProfilePrivilege",
+    "SeSystemtimePrivilege",
+    "SeTakeOwnershipPrivilege",
 };
 
-using CreateProcessWithTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
-                                               LPSTARTUPINFOW, LPPROCESS_INFORMATION);
+using CreateProcessWithTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW,
+                                               LPPROCESS_INFORMATION);
 
 bool ElevationExists() {
   OSVERSIONINFOA version{};

@@ -17,9 +17,9 @@
 namespace qm {
 
 struct PluginCall {
-  std::string library;     // full path of the library
-  std::string state;       // the variable-state text passed in
-  std::string parameters;  // the command's parameter 1, as written
+  std::string library;         // full path of the library
+  std::string state;           // the variable-state text passed in
+  std::string parameters;      // the command's parameter 1, as written
   bool bracketWorker = false;  // the worker applies the file-system bracket to itself
   std::string bitnessMode;
 };

@@ -65,8 +65,9 @@ void RunPluginCommand(Interpreter& in, ProcessPlatform& platform) {
   PluginReply reply = platform.CallPlugin(call);
 
   if (reply.cancelled || IsTrue(vars.Get("KUVO_IsCancelled"))) {
-    if (FinishCancellableWait(in, kCancelTag, [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); }) ==
-        AfterCancel::ScriptEnds)
+    if (FinishCancellableWait(in, kCancelTag, [&](const std::string& text) {
+          platform.ShowError(MessageCaption(in.GetSession()), text);
+        }) == AfterCancel::ScriptEnds)
       return;
   }
   if (reply.abandoned) return;

@@ -47,8 +47,7 @@ struct EntryCall {
 // plug-in's function was built to leave its arguments to the caller.
 __attribute__((optimize("no-omit-frame-pointer"), noinline)) void CallEntry(void* data) {
   auto* call = static_cast<EntryCall*>(data);
-  call->result =
-      call->entry(call->window, call->state, call->parameters, &PluginProgress, call->context, call->buffer);
+  call->result = call->entry(call->window, call->state, call->parameters, &PluginProgress, call->context, call->buffer);
 }
 
 // The buffer for the result text ends right before a page that cannot be
@@ -131,9 +130,15 @@ PluginReply TScriptThread::CallLibrary() {
   if (!entry) return MakeReply(PluginReply::Kind::NotLoaded);
 
   CallingWorkerScope scope(this);
-  EntryCall call{entry,   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mainWindow_)),
-                 call_.state.c_str(), call_.parameters.c_str(), context_, nullptr, 0};
-  if (!win32::CallGuarded(CallEntry, &call).completed || call.result == -1) return MakeReply(PluginReply::Kind::NoResult);
+  EntryCall call{entry,
+                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mainWindow_)),
+                 call_.state.c_str(),
+                 call_.parameters.c_str(),
+                 context_,
+                 nullptr,
+                 0};
+  if (!win32::CallGuarded(CallEntry, &call).completed || call.result == -1)
+    return MakeReply(PluginReply::Kind::NoResult);
   if (!AcceptablePluginLength(call.result)) return MakeReply(PluginReply::Kind::Malformed);
 
   ResultBuffer buffer(static_cast<size_t>(call.result) + 1);

@@ -36,6 +36,13 @@ class CurrentFolderScope {
   std::string saved_;
 };
 
+// A program run with the given folder as the current one for its time.
+template <typename Run>
+RunResult RunInFolder(ProcessPlatform& platform, const std::string& folder, Run run) {
+  CurrentFolderScope scope(platform, folder);
+  return run();
+}
+
 // The exit-code variable of a run: stored unless the cancel ended the script.
 void StoreExitCode(Interpreter& in, ProcessPlatform& platform, size_t targetParameter, std::string_view cancelTag,
                    int32_t exitCode, bool cancelled) {
@@ -58,11 +65,7 @@ void RunProgramCommand(Interpreter& in, ProcessPlatform& platform) {
   job.arguments = ctx.PathExpanded(3);
   job.wait = ctx.Bool(4);
   job.folder = ExtractFileDir(job.program);
-  RunResult result;
-  {
-    CurrentFolderScope folder(platform, job.folder);
-    result = platform.RunProgram(job, in.bitnessMode);
-  }
+  RunResult result = RunInFolder(platform, job.folder, [&] { return platform.RunProgram(job, in.bitnessMode); });
   StoreExitCode(in, platform, 5, kRunCancelTag, ExitCodeOf(result), result.cancelled);
 }
 
@@ -80,11 +83,7 @@ void RunProgramAsCommand(Interpreter& in, ProcessPlatform& platform) {
   job.domain = ctx.PathExpanded(7);
   job.wait = ctx.Bool(9);
   job.environment = ctx.PathExpanded(10);
-  RunResult result;
-  {
-    CurrentFolderScope folder(platform, job.folder);
-    result = platform.RunProgramAs(job, in.bitnessMode);
-  }
+  RunResult result = RunInFolder(platform, job.folder, [&] { return platform.RunProgramAs(job, in.bitnessMode); });
   StoreExitCode(in, platform, 8, kRunAsCancelTag, ExitCodeOf(result), result.cancelled);
 }
 
@@ -102,11 +101,7 @@ void RunLightModeSetupCommand(Interpreter& in, ProcessPlatform& platform) {
   job.arguments = ctx.PathExpanded(3);
   job.wait = ctx.Bool(4);
   job.folder = ExtractFileDir(setup);
-  RunResult result;
-  {
-    CurrentFolderScope folder(platform, job.folder);
-    result = platform.RunProgram(job, in.bitnessMode);
-  }
+  RunResult result = RunInFolder(platform, job.folder, [&] { return platform.RunProgram(job, in.bitnessMode); });
   // A setup that still runs keeps its files until it ends.
   if (result.process && !result.process->Ended())
     pendingLightModeRuns.Add(std::move(*files), result.process);

@@ -3,6 +3,7 @@
 // watchdogs armed on a cancel), processes, windows, services, the restart and
 // its resume entry, the task scheduler and the notification area.
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <optional>
@@ -30,8 +31,8 @@ namespace qm {
 namespace {
 
 constexpr DWORD kEndProcessWaitMs = 3141;
-constexpr DWORD kRestartReason = SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION |
-                                 SHTDN_REASON_FLAG_PLANNED;
+constexpr DWORD kRestartReason =
+    SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION | SHTDN_REASON_FLAG_PLANNED;
 // The plug-in that runs Windows Installer setups works in the 64-bit view by
 // itself from Windows 7 on; on older systems its thread needs the bracket.
 constexpr const char* kMsiPluginName = "mMSIExec.dll";

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "commands/deelevated_start_win32.h"
+#include "win32/com_scope.h"
 #include "win32/fs_redirection.h"
 #include "win32/text.h"
 
@@ -25,20 +26,6 @@ void RunThreadMessages() {
     ::DispatchMessageA(&msg);
   }
 }
-
-// COM for the shell's sake, for the thread's lifetime.
-class ComScope {
- public:
-  ComScope() : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-  ~ComScope() {
-    if (initialised_) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool initialised_;
-};
 
 bool IsNtPlatform() {
   OSVERSIONINFOA version{};
@@ -85,7 +72,8 @@ TRunApp::TRunApp(RunJob job, std::string bitnessMode)
 
 void TRunApp::Execute() {
   win32::FsRedirectionBracket bracket(bitnessMode_);
-  ComScope com;
+  // COM for the shell's sake.
+  win32::ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;

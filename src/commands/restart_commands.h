@@ -28,8 +28,8 @@ struct ResumeEntry {
 };
 
 struct ResumeRequest {
-  bool everyLogon = false;      // Run (Reboot and Login) instead of RunOnce
-  bool allUsers = false;        // ALLUSERS
+  bool everyLogon = false;  // Run (Reboot and Login) instead of RunOnce
+  bool allUsers = false;    // ALLUSERS
   std::string productCode;
   std::string program;          // the program the user started
   std::string commandLine;      // its command-line tail

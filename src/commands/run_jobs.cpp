@@ -22,14 +22,22 @@ RunAsJob::~RunAsJob() { WipeSecret(password); }
 int32_t ExitCodeOf(const RunResult& result) {
   if (result.cancelled) return run_exit::kCancelled;
   switch (result.start) {
-    case RunStart::Started: return result.exitCode;
-    case RunStart::ShellFailed: return run_exit::kShellFailed;
-    case RunStart::LogonStartMissing: return run_exit::kShellFailed;
-    case RunStart::CreateFailed: return run_exit::kCreateFailed;
-    case RunStart::ShellProcessUnavailable: return run_exit::kShellProcessUnavailable;
-    case RunStart::ShellTokenUnavailable: return run_exit::kShellTokenUnavailable;
-    case RunStart::TokenNotDuplicated: return run_exit::kTokenNotDuplicated;
-    case RunStart::TokenStartMissing: return run_exit::kTokenStartMissing;
+    case RunStart::Started:
+      return result.exitCode;
+    case RunStart::ShellFailed:
+      return run_exit::kShellFailed;
+    case RunStart::LogonStartMissing:
+      return run_exit::kShellFailed;
+    case RunStart::CreateFailed:
+      return run_exit::kCreateFailed;
+    case RunStart::ShellProcessUnavailable:
+      return run_exit::kShellProcessUnavailable;
+    case RunStart::ShellTokenUnavailable:
+      return run_exit::kShellTokenUnavailable;
+    case RunStart::TokenNotDuplicated:
+      return run_exit::kTokenNotDuplicated;
+    case RunStart::TokenStartMissing:
+      return run_exit::kTokenStartMissing;
   }
   return run_exit::kShellFailed;
 }
@@ -56,10 +64,14 @@ std::string EnvironmentBlock(std::string_view text) {
 
 int ShowCommandOf(int showMode) {
   switch (showMode) {
-    case 1: return kSwHide;
-    case 2: return kSwMaximize;
-    case 3: return kSwShowMinimized;
-    case 4: return kSwShowMinNoActive;
+    case 1:
+      return kSwHide;
+    case 2:
+      return kSwMaximize;
+    case 3:
+      return kSwShowMinimized;
+    case 4:
+      return kSwShowMinNoActive;
   }
   return kSwShow;
 }

@@ -14,9 +14,9 @@ namespace qm {
 
 // Exit codes the engine reports in place of a program's own.
 namespace run_exit {
-inline constexpr int kCancelled = -314;           // the user cancelled while the program ran
-inline constexpr int kShellFailed = -1;           // the shell could not start it; no logon start; light mode not prepared
-inline constexpr int kCreateFailed = -11;         // the process could not be created
+inline constexpr int kCancelled = -314;    // the user cancelled while the program ran
+inline constexpr int kShellFailed = -1;    // the shell could not start it; no logon start; light mode not prepared
+inline constexpr int kCreateFailed = -11;  // the process could not be created
 inline constexpr int kShellProcessUnavailable = -7;  // de-elevation: the desktop shell's process cannot be opened
 inline constexpr int kShellTokenUnavailable = -8;    // de-elevation: its token cannot be opened
 inline constexpr int kTokenNotDuplicated = -9;       // de-elevation: its token cannot be duplicated
@@ -45,10 +45,10 @@ struct RunAsJob {
   ~RunAsJob();
 
   std::string program;
-  std::string folder;     // working folder; empty: the current one
+  std::string folder;  // working folder; empty: the current one
   std::string arguments;
-  int showMode = 0;       // see ShowCommandOf
-  std::string user;       // empty: this process's rights; kDeElevatedUser: the shell's
+  int showMode = 0;  // see ShowCommandOf
+  std::string user;  // empty: this process's rights; kDeElevatedUser: the shell's
   std::string password;
   std::string domain;
   std::string environment;  // lines separated by CR LF; empty: this process's environment
@@ -77,8 +77,8 @@ class RunningProgram {
 
 struct RunResult {
   RunStart start = RunStart::ShellFailed;
-  int32_t exitCode = 0;    // the process's exit code (or kStillActive) when it started
-  bool cancelled = false;  // the user cancelled while the command waited
+  int32_t exitCode = 0;                     // the process's exit code (or kStillActive) when it started
+  bool cancelled = false;                   // the user cancelled while the command waited
   std::shared_ptr<RunningProgram> process;  // the started process, when known
 };
 

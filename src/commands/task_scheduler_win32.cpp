@@ -1,10 +1,12 @@
 #include "commands/task_scheduler_win32.h"
 
 #include <windows.h>
+
 #include <mstask.h>
 #include <objbase.h>
 
 #include "commands/service_query_win32.h"
+#include "win32/com_scope.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 
@@ -13,23 +15,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kSchedulerService = "Schedule";
-
-// COM on this thread for one scheduler session, unless the thread has it.
-class ComSession {
- public:
-  ComSession() {
-    HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    initialised_ = SUCCEEDED(hr);
-  }
-  ~ComSession() {
-    if (initialised_) ::CoUninitialize();
-  }
-  ComSession(const ComSession&) = delete;
-  ComSession& operator=(const ComSession&) = delete;
-
- private:
-  bool initialised_ = false;
-};
 
 // The scheduler of a computer; empty when it cannot be reached.
 win32::ComPtr<ITaskScheduler> Connect(const std::string& computer) {
@@ -43,11 +28,16 @@ win32::ComPtr<ITaskScheduler> Connect(const std::string& computer) {
 
 WORD TriggerType(TaskTrigger trigger) {
   switch (trigger) {
-    case TaskTrigger::Once: return TASK_TIME_TRIGGER_ONCE;
-    case TaskTrigger::Daily: return TASK_TIME_TRIGGER_DAILY;
-    case TaskTrigger::Weekly: return TASK_TIME_TRIGGER_WEEKLY;
-    case TaskTrigger::AtLogon: return TASK_EVENT_TRIGGER_AT_LOGON;
-    case TaskTrigger::AtSystemStart: return TASK_EVENT_TRIGGER_AT_SYSTEMSTART;
+    case TaskTrigger::Once:
+      return TASK_TIME_TRIGGER_ONCE;
+    case TaskTrigger::Daily:
+      return TASK_TIME_TRIGGER_DAILY;
+    case TaskTrigger::Weekly:
+      return TASK_TIME_TRIGGER_WEEKLY;
+    case TaskTrigger::AtLogon:
+      return TASK_EVENT_TRIGGER_AT_LOGON;
+    case TaskTrigger::AtSystemStart:
+      return TASK_EVENT_TRIGGER_AT_SYSTEMSTART;
   }
   return TASK_TIME_TRIGGER_ONCE;
 }
@@ -84,7 +74,7 @@ bool TaskSchedulerRunning(const std::string& computer) {
 
 void SaveWorkItem(const TaskPlan& plan) {
   if (!TaskSchedulerRunning(plan.computer)) return;
-  ComSession com;
+  win32::ComScope com;
   win32::ComPtr<ITaskScheduler> scheduler = Connect(plan.computer);
   if (!scheduler) return;
   std::wstring name = win32::Widen(plan.name);
@@ -113,7 +103,7 @@ void SaveWorkItem(const TaskPlan& plan) {
 
 void DeleteWorkItem(const std::string& computer, const std::string& name) {
   if (!TaskSchedulerRunning(computer)) return;
-  ComSession com;
+  win32::ComScope com;
   if (win32::ComPtr<ITaskScheduler> scheduler = Connect(computer)) scheduler->Delete(win32::Widen(name).c_str());
 }
 

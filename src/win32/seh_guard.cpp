@@ -1,6 +1,7 @@
 #include "win32/seh_guard.h"
 
 #include <windows.h>
+
 #include <setjmp.h>
 
 namespace qm::win32 {
@@ -38,10 +39,10 @@ __attribute__((noinline)) void UnwindAbove(Registration* frame, EXCEPTION_RECORD
       "pushl %%esi\n\t"
       "pushl %%edi\n\t"
       "pushl %%ebp\n\t"
-      "pushl $0\n\t"      // return value
-      "pushl %%ecx\n\t"   // exception record
-      "pushl $0\n\t"      // target address: return here
-      "pushl %%eax\n\t"   // target frame
+      "pushl $0\n\t"     // return value
+      "pushl %%ecx\n\t"  // exception record
+      "pushl $0\n\t"     // target address: return here
+      "pushl %%eax\n\t"  // target frame
       "call *%%edx\n\t"
       "popl %%ebp\n\t"
       "popl %%edi\n\t"

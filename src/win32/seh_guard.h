@@ -11,7 +11,7 @@
 namespace qm::win32 {
 
 struct GuardedCallResult {
-  bool completed = false;        // call returned normally
+  bool completed = false;           // call returned normally
   unsigned long exceptionCode = 0;  // the exception that ended it otherwise
 };
 

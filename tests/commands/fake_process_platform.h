@@ -50,8 +50,8 @@ class FakeProcessPlatform : public ProcessPlatform {
     return r;
   }
   RunResult RunProgramAs(const RunAsJob& job, const std::string&) override {
-    runAsCalls.push_back({job.program, job.folder, job.arguments, job.user, job.password, job.domain,
-                          job.environment, job.showMode, job.wait});
+    runAsCalls.push_back({job.program, job.folder, job.arguments, job.user, job.password, job.domain, job.environment,
+                          job.showMode, job.wait});
     runFolders.push_back(currentFolder);
     if (onRunAs) return onRunAs();
     RunResult r;

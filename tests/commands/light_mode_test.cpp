@@ -8,6 +8,7 @@ namespace {
 using testing::Cmd;
 using testing::FakeProgram;
 using testing::ProcessCommandsTest;
+using testing::Started;
 
 constexpr const char* kSetup = "C:\\Media\\product.exe";
 constexpr const char* kOriginal = "C:\\Media\\product.exe.nox";
@@ -28,14 +29,6 @@ class LightModeTest : public ProcessCommandsTest {
     EXPECT_FALSE(platform.Has(kLibrary));
     EXPECT_FALSE(platform.Has(std::string(kSetup) + ".to"));
     EXPECT_EQ(platform.Content("C:\\engine\\zyr.lib"), "library") << "the engine's own library stays";
-  }
-
-  RunResult Started(int32_t code, std::shared_ptr<RunningProgram> process = nullptr) {
-    RunResult r;
-    r.start = RunStart::Started;
-    r.exitCode = code;
-    r.process = std::move(process);
-    return r;
   }
 };
 

@@ -60,9 +60,8 @@ TEST(PluginHostTest, WhatAPluginReturnsIsChecked) {
     std::string state;
   };
   const Case cases[] = {
-      {Kind::Result, "A,2,B,3", "A,2,B,3"},  {Kind::Result, "", ""},
-      {Kind::Result, "A,2,B", ""},           {Kind::Result, "\"unterminated", ""},
-      {Kind::NoResult, "ignored", in},       {Kind::NotLoaded, "", in},
+      {Kind::Result, "A,2,B,3", "A,2,B,3"}, {Kind::Result, "", ""},          {Kind::Result, "A,2,B", ""},
+      {Kind::Result, "\"unterminated", ""}, {Kind::NoResult, "ignored", in}, {Kind::NotLoaded, "", in},
       {Kind::Malformed, "A,2", ""},
   };
   for (const Case& c : cases)

@@ -9,20 +9,14 @@ using testing::Cmd;
 using testing::FakeProgram;
 using testing::ProcessCommandsTest;
 using testing::SetVar;
-
-RunResult Started(int32_t code, std::shared_ptr<RunningProgram> process = nullptr) {
-  RunResult r;
-  r.start = RunStart::Started;
-  r.exitCode = code;
-  r.process = std::move(process);
-  return r;
-}
+using testing::Started;
 
 // --- Run Program ----------------------------------------------------------------------
 
 TEST_F(ProcessCommandsTest, RunProgramRunsInItsFolderAndStoresTheExitCode) {
   platform.onRun = [](const RunJob&) { return Started(-1073741819); };
-  Run({SetVar("DIR", "C:\\Tools\\"), Cmd("Run Program", {"$DIR$\\app.exe", "TRUE", "/x \"$DIR$\\\\y\"", "TRUE", "code"})});
+  Run({SetVar("DIR", "C:\\Tools\\"),
+       Cmd("Run Program", {"$DIR$\\app.exe", "TRUE", "/x \"$DIR$\\\\y\"", "TRUE", "code"})});
   ASSERT_EQ(platform.runs.size(), 1u);
   const RunJob& job = platform.runs[0];
   EXPECT_EQ(job.program, "C:\\Tools\\app.exe");
@@ -90,8 +84,8 @@ TEST_F(ProcessCommandsTest, CancelledRunFollowsTheCancelProtocol) {
 TEST_F(ProcessCommandsTest, RunProgramAsTakesCredentialsAsWritten) {
   platform.onRunAs = [] { return Started(3); };
   Run({SetVar("PW", "se\\\\cret"),
-       Cmd("Run Program As", {"C:\\Tools\\\\app.exe", "C:\\Work\\", "-a", "3", "CORP\\\\admin", "$PW$\\\\x",
-                              "CORP\\\\", "CODE", "TRUE", "A=1$NEWLINE$B=2"})});
+       Cmd("Run Program As", {"C:\\Tools\\\\app.exe", "C:\\Work\\", "-a", "3", "CORP\\\\admin", "$PW$\\\\x", "CORP\\\\",
+                              "CODE", "TRUE", "A=1$NEWLINE$B=2"})});
   ASSERT_EQ(platform.runAsCalls.size(), 1u);
   const auto& call = platform.runAsCalls[0];
   EXPECT_EQ(call.program, "C:\\Tools\\app.exe");
@@ -169,7 +163,8 @@ TEST_F(ProcessCommandsTest, TerminateProcessEndsOthersNeverTheEngine) {
 }
 
 TEST_F(ProcessCommandsTest, TerminateProgramAsksTheFirstMatchingWindowTenTimes) {
-  platform.windows = {{1, "Shell_TrayWnd", "Taskbar"}, {2, "NotepadClass", "Untitled - Notepad"},
+  platform.windows = {{1, "Shell_TrayWnd", "Taskbar"},
+                      {2, "NotepadClass", "Untitled - Notepad"},
                       {3, "NotepadClass", "Other - Notepad"}};
   Run({Cmd("Terminate Program", {"Notepad", "Notepad"})});
   EXPECT_EQ(platform.closeRequests, std::vector<uintptr_t>(10, 2));

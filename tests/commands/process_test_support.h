@@ -54,6 +54,14 @@ class ProcessCommandsTest : public ::testing::Test {
   FakeVariablePlatform variablePlatform;
 };
 
+inline RunResult Started(int32_t code, std::shared_ptr<RunningProgram> process = nullptr) {
+  RunResult r;
+  r.start = RunStart::Started;
+  r.exitCode = code;
+  r.process = std::move(process);
+  return r;
+}
+
 inline TestCommand Cmd(const std::string& name, std::vector<std::string> params) { return {name, std::move(params)}; }
 inline TestCommand SetVar(const std::string& name, const std::string& value) {
   return Cmd("Set Variable", {name, value});

@@ -21,14 +21,25 @@ TEST(ResumeEntryTest, NameKeyHiveAndQuotedData) {
   const char* run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string code = "{6F1C2A4E-3B5D-4E8F-9A10-2B3C4D5E6F70}";
   const Case cases[] = {
-      {"current user, with switches", {false, false, code, "C:\\My Setup\\setup.exe", "/s /l=c:\\log.txt", false},
-       Hive::CurrentUser, runOnce, "\"C:\\My Setup\\setup.exe\" /s /l=c:\\log.txt"},
-      {"all users, no command line", {false, true, code, "C:\\setup.exe", "", false}, Hive::LocalMachine, runOnce,
+      {"current user, with switches",
+       {false, false, code, "C:\\My Setup\\setup.exe", "/s /l=c:\\log.txt", false},
+       Hive::CurrentUser,
+       runOnce,
+       "\"C:\\My Setup\\setup.exe\" /s /l=c:\\log.txt"},
+      {"all users, no command line",
+       {false, true, code, "C:\\setup.exe", "", false},
+       Hive::LocalMachine,
+       runOnce,
        "\"C:\\setup.exe\""},
-      {"all users, login entry", {true, true, code, "C:\\setup.exe", "/s", false}, Hive::LocalMachine, run,
+      {"all users, login entry",
+       {true, true, code, "C:\\setup.exe", "/s", false},
+       Hive::LocalMachine,
+       run,
        "\"C:\\setup.exe\" /s"},
       {"all users with variables on the command line: kept from other users",
-       {false, true, code, "C:\\setup.exe", "PASSWORD=x\\\\y", true}, Hive::CurrentUser, runOnce,
+       {false, true, code, "C:\\setup.exe", "PASSWORD=x\\\\y", true},
+       Hive::CurrentUser,
+       runOnce,
        "\"C:\\setup.exe\" PASSWORD=x\\\\y"},
   };
   for (const Case& c : cases) {

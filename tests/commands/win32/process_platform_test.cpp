@@ -2,8 +2,8 @@
 // the tests), a real service, the task scheduler, plug-in libraries that
 // behave and that misbehave, the registry, and the exception guard.
 #include <gtest/gtest.h>
-
 #include <windows.h>
+
 #include <mstask.h>
 #include <objbase.h>
 
@@ -141,8 +141,8 @@ TEST_F(ProcessPlatformTest, RunProgramAsStartsWithFolderEnvironmentAndQuotedComm
   ASSERT_EQ(r.start, RunStart::Started);
   EXPECT_EQ(ExitCodeOf(r), 0);
   std::string text = ReadText(report);
-  EXPECT_EQ(text, WithoutTrailingBackslash(TempFolder()) + "\n\"" + Helper() + "\" report \"" + report +
-                      "\"\nprobe value\n");
+  EXPECT_EQ(text,
+            WithoutTrailingBackslash(TempFolder()) + "\n\"" + Helper() + "\" report \"" + report + "\"\nprobe value\n");
   ::DeleteFileA(report.c_str());
 }
 
@@ -368,9 +368,8 @@ TEST_F(ProcessPlatformTest, AMisbehavingPluginCannotHarmTheEngine) {
     Kind kind;
   };
   const Case cases[] = {
-      {"echo", Kind::Result},  {"minus", Kind::Malformed},    {"huge", Kind::Malformed},
-      {"noterm", Kind::Malformed}, {"overflow", Kind::Malformed}, {"av1", Kind::NoResult},
-      {"av2", Kind::Malformed}, {"odd", Kind::Result},
+      {"echo", Kind::Result},        {"minus", Kind::Malformed}, {"huge", Kind::Malformed}, {"noterm", Kind::Malformed},
+      {"overflow", Kind::Malformed}, {"av1", Kind::NoResult},    {"av2", Kind::Malformed},  {"odd", Kind::Result},
   };
   for (const Case& c : cases) {
     PluginReply reply = CallPlugin(platform, library, c.mode);
