@@ -33,7 +33,6 @@ struct PluginReply {
   };
   Kind kind = Kind::NotLoaded;
   std::string text;
-  bool cancelled = false;  // the user cancelled while the plug-in ran
   bool abandoned = false;  // the watchdog gave the plug-in up: nothing came back
 };
 

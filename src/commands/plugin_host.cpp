@@ -64,12 +64,8 @@ void RunPluginCommand(Interpreter& in, ProcessPlatform& platform) {
   call.bitnessMode = in.bitnessMode;
   PluginReply reply = platform.CallPlugin(call);
 
-  if (reply.cancelled || IsTrue(vars.Get("KUVO_IsCancelled"))) {
-    if (FinishCancellableWait(in, kCancelTag, [&](const std::string& text) {
-          platform.ShowError(MessageCaption(in.GetSession()), text);
-        }) == AfterCancel::ScriptEnds)
-      return;
-  }
+  auto showError = [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); };
+  if (FinishCancellableWait(in, kCancelTag, showError) == AfterCancel::ScriptEnds) return;
   if (reply.abandoned) return;
   if (reply.kind == PluginReply::Kind::NotLoaded) return notLoaded();
   std::string result = PluginResultState(reply, call.state);

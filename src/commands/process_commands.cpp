@@ -43,14 +43,13 @@ RunResult RunInFolder(ProcessPlatform& platform, const std::string& folder, Run 
   return run();
 }
 
-// The exit-code variable of a run: stored unless the cancel ended the script.
-void StoreExitCode(Interpreter& in, ProcessPlatform& platform, size_t targetParameter, std::string_view cancelTag,
-                   int32_t exitCode, bool cancelled) {
+// The end of a program run: a cancel is dealt with first, then the exit-code
+// variable is written, unless the cancel ended the script.
+void FinishProgramRun(Interpreter& in, ProcessPlatform& platform, size_t targetParameter, std::string_view cancelTag,
+                      int32_t exitCode) {
   CommandContext ctx(in);
-  if (cancelled || IsTrue(in.Vars().Get("KUVO_IsCancelled"))) {
-    auto show = [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); };
-    if (FinishCancellableWait(in, cancelTag, show) == AfterCancel::ScriptEnds) return;
-  }
+  auto showError = [&](const std::string& text) { platform.ShowError(MessageCaption(in.GetSession()), text); };
+  if (FinishCancellableWait(in, cancelTag, showError) == AfterCancel::ScriptEnds) return;
   if (ctx.Raw(targetParameter).empty()) return;
   ctx.Set(ctx.TargetAsWritten(targetParameter), std::to_string(exitCode));
 }
@@ -66,7 +65,7 @@ void RunProgramCommand(Interpreter& in, ProcessPlatform& platform) {
   job.wait = ctx.Bool(4);
   job.folder = ExtractFileDir(job.program);
   RunResult result = RunInFolder(platform, job.folder, [&] { return platform.RunProgram(job, in.bitnessMode); });
-  StoreExitCode(in, platform, 5, kRunCancelTag, ExitCodeOf(result), result.cancelled);
+  FinishProgramRun(in, platform, 5, kRunCancelTag, ExitCodeOf(result));
 }
 
 void RunProgramAsCommand(Interpreter& in, ProcessPlatform& platform) {
@@ -84,7 +83,7 @@ void RunProgramAsCommand(Interpreter& in, ProcessPlatform& platform) {
   job.wait = ctx.Bool(9);
   job.environment = ctx.PathExpanded(10);
   RunResult result = RunInFolder(platform, job.folder, [&] { return platform.RunProgramAs(job, in.bitnessMode); });
-  StoreExitCode(in, platform, 8, kRunAsCancelTag, ExitCodeOf(result), result.cancelled);
+  FinishProgramRun(in, platform, 8, kRunAsCancelTag, ExitCodeOf(result));
 }
 
 void RunLightModeSetupCommand(Interpreter& in, ProcessPlatform& platform) {
@@ -107,7 +106,7 @@ void RunLightModeSetupCommand(Interpreter& in, ProcessPlatform& platform) {
     pendingLightModeRuns.Add(std::move(*files), result.process);
   else
     RestoreLightMode(platform, *files);
-  StoreExitCode(in, platform, 2, kLightModeCancelTag, ExitCodeOf(result), result.cancelled);
+  FinishProgramRun(in, platform, 2, kLightModeCancelTag, ExitCodeOf(result));
 }
 
 // --- Processes and windows ---------------------------------------------------------------

@@ -212,7 +212,6 @@ class Win32ProcessPlatform : public ProcessPlatform {
     bool finished = ui::RunWorker(worker, SilentRun());
     PluginReply reply = finished ? worker->Reply() : PluginReply{};
     reply.abandoned = !finished;
-    reply.cancelled = !finished || IsTrue(Variables().Get("KUVO_IsCancelled"));
     return reply;
   }
 

@@ -191,7 +191,7 @@ class FakeProcessPlatform : public ProcessPlatform {
   PluginReply CallPlugin(const PluginCall& call) override {
     pluginCalls.push_back(call);
     if (onPlugin) return onPlugin(call);
-    return PluginReply{PluginReply::Kind::NoResult, {}, false, false};
+    return PluginReply{PluginReply::Kind::NoResult, {}, false};
   }
 
   std::vector<std::string> errors;

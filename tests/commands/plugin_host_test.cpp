@@ -65,7 +65,7 @@ TEST(PluginHostTest, WhatAPluginReturnsIsChecked) {
       {Kind::Malformed, "A,2", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PluginResultState(PluginReply{c.kind, c.text, false, false}, in), c.state)
+    EXPECT_EQ(PluginResultState(PluginReply{c.kind, c.text, false}, in), c.state)
         << static_cast<int>(c.kind) << " [" << c.text << "]";
 }
 
@@ -111,7 +111,7 @@ TEST_F(PluginCommandTest, TheResultReplacesEveryVariable) {
     state.Restore(call.state);
     state.Put("FROM_PLUGIN", state.Get("GREETING") + " back");
     state.Remove("DROPPED");
-    return PluginReply{PluginReply::Kind::Result, state.Snapshot(), false, false};
+    return PluginReply{PluginReply::Kind::Result, state.Snapshot(), false};
   };
   Run({SetVar("GREETING", "hello"), SetVar("DROPPED", "x"), Cmd("My Plugin", {"a $GREETING$ b", "sub\\tool.dll"}),
        SetVar("AFTER", "$FROM_PLUGIN$")});
@@ -148,7 +148,7 @@ TEST_F(PluginCommandTest, AResultThatCannotBeUsedFailsOnlyWhenAbortingOnErrors) 
     SetUp();
     session.exitCode = 0;
     host.errors.clear();
-    platform.onPlugin = [&](const PluginCall&) { return PluginReply{c.kind, c.text, false, false}; };
+    platform.onPlugin = [&](const PluginCall&) { return PluginReply{c.kind, c.text, false}; };
     session.silent = false;
     Run({SetVar("KEEP", "kept"), SetVar("ABORTONERROR", c.abortOnError), Cmd("My Plugin", {"", "tool.dll"}),
          SetVar("AFTER", "ran")});
@@ -179,7 +179,7 @@ TEST_F(PluginCommandTest, ALibraryThatCannotBeLoadedIsSkippedWithItsMessage) {
     platform = {};
     if (c.fileThere) SetUp();
     session.silent = c.silent;
-    platform.onPlugin = [&](const PluginCall&) { return PluginReply{c.kind, "", false, false}; };
+    platform.onPlugin = [&](const PluginCall&) { return PluginReply{c.kind, "", false}; };
     Run({SetVar("KEEP", "kept"), Cmd("My Plugin", {"", "tool.dll"}), SetVar("AFTER", "ran")});
     EXPECT_EQ(platform.pluginCalls.size(), c.calls);
     ASSERT_EQ(platform.errors.size(), c.messages);
@@ -215,7 +215,7 @@ TEST_F(PluginCommandTest, ACancelledPluginFollowsTheCancelProtocol) {
     SetUp();
     platform.onPlugin = [&](const PluginCall&) {
       vars.SetVariable("KUVO_IsCancelled", "TRUE", "test");
-      return PluginReply{PluginReply::Kind::Result, abandoned ? "" : "NEW,1", true, abandoned};
+      return PluginReply{PluginReply::Kind::Result, abandoned ? "" : "NEW,1", abandoned};
     };
     Run({SetVar("ABORTONERROR", "FALSE"), SetVar("KEEP", "kept"), Cmd("My Plugin", {"", "tool.dll"})});
     EXPECT_EQ(platform.errors, std::vector<std::string>{"Setup cancelled"});

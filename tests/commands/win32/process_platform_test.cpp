@@ -374,7 +374,6 @@ TEST_F(ProcessPlatformTest, AMisbehavingPluginCannotHarmTheEngine) {
   for (const Case& c : cases) {
     PluginReply reply = CallPlugin(platform, library, c.mode);
     EXPECT_EQ(reply.kind, c.kind) << c.mode;
-    EXPECT_FALSE(reply.cancelled) << c.mode;
   }
   EXPECT_EQ(CallPlugin(platform, library, "echo").text, "GREETING,hello,X,1");
 
@@ -389,7 +388,6 @@ TEST_F(ProcessPlatformTest, ACancelledPluginStopsOrIsGivenUp) {
   std::string library = BinFolder() + "misbehaving_plugin.dll";
   Variables().Put("KUVO_IsCancelled", "TRUE");
   PluginReply reply = CallPlugin(platform, library, "busy");
-  EXPECT_TRUE(reply.cancelled);
   EXPECT_FALSE(reply.abandoned) << "a plug-in that asks stops by itself";
   EXPECT_EQ(reply.kind, PluginReply::Kind::NoResult);
 
