@@ -271,6 +271,34 @@ class WizardDialogs : public DialogSystem,
     if (dialogWindow_) ::SetForegroundWindow(dialogWindow_);
   }
 
+  // The script's own moves into and out of the notification area.
+  void HideToTray(bool showIcon) {
+    if (showIcon) ShowTrayIcon();
+    HideWindow(dialogWindow_);
+    trayMinimised_ = true;
+  }
+
+  void ShowTrayIcon() {
+    if (!main_) return;
+    main_->ShowTrayIcon(ctx_.vars.Get("TITLE"));
+    main_->SetTaskbarOverlay(true);
+  }
+
+  void RestoreFromTray() {
+    // Brought back as by a click on the icon, also when the script hid the
+    // wizard without an icon to click.
+    trayMinimised_ = true;
+    RestoreWizard();
+  }
+
+  void RemoveTrayIcon() {
+    if (main_) {
+      main_->HideTrayIcon();
+      main_->SetTaskbarOverlay(false);
+    }
+    RestoreFromTray();
+  }
+
   // A page minimised while the tray icon is shown hides in the tray.
   void Minimised(DialogHost& host) override {
     (void)host;
@@ -610,6 +638,22 @@ void LeaveInstallerProgressMode() {
 
 std::uintptr_t InstallerMessageOwner() {
   return instance ? reinterpret_cast<std::uintptr_t>(instance->InstallerOwner()) : 0;
+}
+
+void WizardHideToTray(bool showIcon) {
+  if (instance) instance->HideToTray(showIcon);
+}
+
+void WizardShowTrayIcon() {
+  if (instance) instance->ShowTrayIcon();
+}
+
+void WizardRestoreFromTray() {
+  if (instance) instance->RestoreFromTray();
+}
+
+void WizardRemoveTrayIcon() {
+  if (instance) instance->RemoveTrayIcon();
 }
 
 void ReleaseWizardDialogs() {
