@@ -5,6 +5,7 @@
 
 #include "builder/compiled_script.h"
 #include "builder/diagnostics.h"
+#include "builder/file_groups.h"
 #include "builder/output_folder.h"
 #include "builder/resource_archive.h"
 #include "builder/source_parser.h"
@@ -86,9 +87,14 @@ std::vector<Diagnostic> Build(const BuildOptions& o) {
   WriteResourceArchive(files.supportFolder, out.Stage(o.base + ".res"), dialogs.files);
   out.CopyFile("zyr.lib", o.zyr);
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
-  if (!files.dataFolder.empty()) out.CopyFolder("data", files.dataFolder);
+  if (!setup.fileGroups.empty())
+    WriteDataFolder(out.Stage("data"), files.dataFolder, setup);
+  else if (!files.dataFolder.empty())
+    out.CopyFolder("data", files.dataFolder);
   out.Commit();
-  return dialogs.warnings;
+  std::vector<Diagnostic> warnings = dialogs.warnings;
+  for (Diagnostic& w : FileGroupWarnings(setup)) warnings.push_back(std::move(w));
+  return warnings;
 }
 
 }  // namespace qm::builder

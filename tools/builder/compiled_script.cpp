@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/code_page.h"
+#include "builder/file_groups.h"
 #include "builder/identifiers.h"
 
 namespace qm::builder {
@@ -136,6 +137,7 @@ ScriptSections CompileScript(const SetupSource& source) {
   s.payloadTotal = p.payloadTotal;
 
   ansi.diagnostics().ThrowIfAny();
+  CompileFileCatalog(source, s);
   return s;
 }
 
