@@ -5,6 +5,8 @@
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
 #include "commands/variable_commands.h"
+#include "native/native_commands.h"
+#include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
@@ -37,9 +39,12 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
     : vars_(vars), session_(session), components_(components) {}
 
+EngineServices::~EngineServices() = default;
+
 void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
+  native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -54,6 +59,10 @@ std::string EngineServices::NativeOldLog() { return run_ ? OlderRevisionLogFolde
 
 bool EngineServices::PrepareNativeLogBase(const std::string& base) {
   return run_ && PrepareNativeLogSet(run_->Host(), base);
+}
+
+void EngineServices::FlushNativeLog() {
+  if (native_) native_->FlushLogs();
 }
 
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
@@ -132,6 +141,7 @@ CommandTable BuildCommandTable() {
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);
+  native::RegisterNativeCommands(table);
   return table;
 }
 

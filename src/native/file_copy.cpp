@@ -34,7 +34,7 @@ uint32_t CopyThroughTemporary(NativeRun& run, const CopyJob& job, const std::str
   bool counted = run.Delayed() || run.ByteProgress();
   int64_t reported = 0;
   run.Step(job.target, 0);
-  uint32_t code = machine.CopyFile(job.source, tmp, job.move, [&](int64_t transferred) {
+  uint32_t code = machine.CopyWithProgress(job.source, tmp, job.move, [&](int64_t transferred) {
     if (counted && transferred > reported) {
       run.Step("$IGNORE$", transferred - reported);
       reported = transferred;
@@ -44,12 +44,12 @@ uint32_t CopyThroughTemporary(NativeRun& run, const CopyJob& job, const std::str
   bool plain = false;
   if (code != 0 && job.fallback && !run.StopRequested()) {
     vars.SetVariable("NATIVE_PROGRESS", vars.Get("NATIVE_PROGRESS_BACKUP"), kBackupTag);
-    machine.DeleteFile(tmp);
+    machine.EraseFile(tmp);
     run.Step(job.target, counted ? size : 0);
-    code = machine.CopyFileSimple(job.source, tmp, job.move);
+    code = machine.CopyPlain(job.source, tmp, job.move);
     plain = true;
   }
-  if (code == 0) code = machine.MoveFile(tmp, placedAt, true);
+  if (code == 0) code = machine.Rename(tmp, placedAt, true);
   if (code == 0) {
     // A machine that never reports copy progress still counts the file whole.
     if (counted && !plain && reported < size) run.Step("$IGNORE$", size - reported);
@@ -58,7 +58,7 @@ uint32_t CopyThroughTemporary(NativeRun& run, const CopyJob& job, const std::str
   }
   vars.SetVariable("NATIVE_PROGRESS", vars.Get("NATIVE_PROGRESS_BACKUP"), kBackupTag);
   machine.SetAttributes(tmp, file_attr::kNormal);
-  machine.DeleteFile(tmp);
+  machine.EraseFile(tmp);
   tmpGone = !machine.FileExists(tmp);
   if (tmpGone) run.Drop(tmpRecord);
   return code;
@@ -86,12 +86,12 @@ std::string FreeTarget(NativeRun& run, const std::string& target, bool& atRestar
   run.BeforeChange();
   // A read-only file is replaced like any other: its attributes go first.
   machine.SetAttributes(target, file_attr::kNormal);
-  if (machine.CanOpenExclusively(target)) machine.DeleteFile(target);
+  if (machine.CanOpenExclusively(target)) machine.EraseFile(target);
   if (!machine.FileExists(target)) return target;
 
   // In use: moved aside and deleted at the next restart...
   std::string aside = FirstFreeName(machine, target);
-  if (machine.MoveFile(target, aside) == 0) {
+  if (machine.Rename(target, aside) == 0) {
     machine.MoveAtRestart(aside, "");
     return target;
   }
@@ -102,7 +102,7 @@ std::string FreeTarget(NativeRun& run, const std::string& target, bool& atRestar
   std::string placeholder = FirstFreeName(machine, folder + "move");
   if (machine.CreateEmptyFile(placeholder) != 0) return target;
   uint32_t scheduled = machine.MoveAtRestart(placeholder, target);
-  machine.DeleteFile(placeholder);
+  machine.EraseFile(placeholder);
   if (scheduled != 0) return target;
   run.Engine().restart = true;
   atRestart = true;

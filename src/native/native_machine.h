@@ -128,11 +128,11 @@ class NativeMachine {
   virtual int64_t FileSize(const std::string& path) = 0;  // -1 when missing
   virtual std::optional<uint32_t> Attributes(const std::string& path) = 0;
   virtual uint32_t SetAttributes(const std::string& path, uint32_t attributes) = 0;
-  virtual uint32_t DeleteFile(const std::string& path) = 0;
+  virtual uint32_t EraseFile(const std::string& path) = 0;
   // Whether the file can be opened for reading and writing with no sharing.
   virtual bool CanOpenExclusively(const std::string& path) = 0;
   // A rename that never replaces a file (replace: it may).
-  virtual uint32_t MoveFile(const std::string& from, const std::string& to, bool replace = false) = 0;
+  virtual uint32_t Rename(const std::string& from, const std::string& to, bool replace = false) = 0;
   // Moves a file onto another at the next restart, or deletes it then (to empty).
   virtual uint32_t MoveAtRestart(const std::string& from, const std::string& to) = 0;
   virtual uint32_t CreateEmptyFile(const std::string& path) = 0;
@@ -140,10 +140,10 @@ class NativeMachine {
   // must not exist yet. progress is told the bytes moved so far and answers
   // false to cancel; a machine that cannot report may never call it.
   using CopyProgress = std::function<bool(int64_t transferred)>;
-  virtual uint32_t CopyFile(const std::string& from, const std::string& to, bool move,
+  virtual uint32_t CopyWithProgress(const std::string& from, const std::string& to, bool move,
                             const CopyProgress& progress) = 0;
   // The plain copy or move without progress.
-  virtual uint32_t CopyFileSimple(const std::string& from, const std::string& to, bool move) = 0;
+  virtual uint32_t CopyPlain(const std::string& from, const std::string& to, bool move) = 0;
   virtual std::optional<FileVersion> Version(const std::string& path) = 0;
   // The last write time (any monotonic scale), and the same as the user reads it.
   virtual std::optional<int64_t> WriteTime(const std::string& path) = 0;
@@ -173,12 +173,12 @@ class NativeMachine {
   virtual uint32_t DeleteValue(RegRoot root, const std::string& key, const std::string& name, RegView view) = 0;
 
   // --- Services ----------------------------------------------------------------
-  virtual uint32_t OpenServiceManager() = 0;
-  virtual uint32_t CreateService(const ServiceConfig& config) = 0;
-  virtual uint32_t OpenService(const std::string& name) = 0;
-  virtual uint32_t StartService(const std::string& name, const std::string& argument) = 0;
-  virtual uint32_t StopService(const std::string& name) = 0;
-  virtual uint32_t DeleteService(const std::string& name) = 0;
+  virtual uint32_t ServiceManagerOpen() = 0;
+  virtual uint32_t ServiceCreate(const ServiceConfig& config) = 0;
+  virtual uint32_t ServiceOpen(const std::string& name) = 0;
+  virtual uint32_t ServiceStart(const std::string& name, const std::string& argument) = 0;
+  virtual uint32_t ServiceStop(const std::string& name) = 0;
+  virtual uint32_t ServiceDelete(const std::string& name) = 0;
   // The service's current state (1 stopped ... 4 running; 2 start, 3 stop pending),
   // 0 when it cannot be read.
   virtual uint32_t ServiceState(const std::string& name) = 0;

@@ -189,11 +189,15 @@ void UndoLog::Open(const LogTarget& target) {
       throw NativeFailure("Cannot create the undo log folder \"" + folder + "\": " + machine_.ErrorText(error));
     createdFolder_ = WithoutTrailingBackslash(folder);
   } else if (target.adminOnly && !machine_.FolderIsAdminOnly(folder)) {
-    // Others could have written these files: an elevated uninstall must not
-    // obey them.
-    SetAsideUntrusted(base);
     if (uint32_t error = machine_.SecureFolder(folder))
       throw NativeFailure("Cannot restrict the undo log folder \"" + folder + "\": " + machine_.ErrorText(error));
+    // Others could have written the files there: an elevated uninstall must not
+    // obey them. A file system that keeps no access rights protects nothing
+    // either way, and its logs are all there is.
+    if (machine_.FolderIsAdminOnly(folder))
+      SetAsideUntrusted(base);
+    else
+      TraceSubItem("access rights are not kept in " + folder);
   }
 
   // A set is written whole or not at all; an empty file left by a process that
@@ -225,7 +229,7 @@ void UndoLog::SetAsideUntrusted(const std::string& base) {
     if (!machine_.FileExists(path)) continue;
     std::string aside = path + ".untrusted";
     for (int n = 1; machine_.FileExists(aside); ++n) aside = path + ".untrusted" + std::to_string(n);
-    if (uint32_t error = machine_.MoveFile(path, aside))
+    if (uint32_t error = machine_.Rename(path, aside))
       throw NativeFailure("Cannot set aside the untrusted undo log \"" + path + "\": " + machine_.ErrorText(error));
     TraceSubItem("untrusted log set aside: " + aside);
   }

@@ -57,7 +57,7 @@ bool RestoreLogs(NativeMachine& machine, KeptLogs& kept) {
   bool ok = true;
   for (size_t file = 0; file < 4; ++file) {
     std::string path = kept.base + std::string(kNativeLogSuffixes[file]);
-    machine.DeleteFile(path);
+    machine.EraseFile(path);
     uint32_t error = 0;
     std::unique_ptr<AppendFile> out = machine.OpenForAppend(path, error);
     ok = ok && out && out->Append(kept.texts[file]) == 0;

@@ -149,7 +149,7 @@ uint32_t FakeMachine::SetAttributes(const std::string& path, uint32_t attributes
   return 0;
 }
 
-uint32_t FakeMachine::DeleteFile(const std::string& path) {
+uint32_t FakeMachine::EraseFile(const std::string& path) {
   FakeFile* file = File(path);
   if (!file) return error_code::kFileNotFound;
   if (file->locked) return error_code::kSharingViolation;
@@ -163,7 +163,7 @@ bool FakeMachine::CanOpenExclusively(const std::string& path) {
   return file && !file->locked && !file->loaded && !(file->attributes & file_attr::kReadOnly);
 }
 
-uint32_t FakeMachine::MoveFile(const std::string& from, const std::string& to, bool replace) {
+uint32_t FakeMachine::Rename(const std::string& from, const std::string& to, bool replace) {
   FakeFile* file = File(from);
   if (!file) return error_code::kFileNotFound;
   if (file->locked) return error_code::kSharingViolation;
@@ -205,7 +205,7 @@ uint32_t FakeMachine::FitOnDrive(const std::string& to, const std::string& conte
   return error_code::kDiskFull;
 }
 
-uint32_t FakeMachine::CopyFile(const std::string& from, const std::string& to, bool move,
+uint32_t FakeMachine::CopyWithProgress(const std::string& from, const std::string& to, bool move,
                                const CopyProgress& progress) {
   FakeFile* source = File(from);
   if (!source) return error_code::kFileNotFound;
@@ -225,8 +225,8 @@ uint32_t FakeMachine::CopyFile(const std::string& from, const std::string& to, b
   return result;
 }
 
-uint32_t FakeMachine::CopyFileSimple(const std::string& from, const std::string& to, bool move) {
-  return CopyFile(from, to, move, nullptr);
+uint32_t FakeMachine::CopyPlain(const std::string& from, const std::string& to, bool move) {
+  return CopyWithProgress(from, to, move, nullptr);
 }
 
 std::optional<FileVersion> FakeMachine::Version(const std::string& path) {
@@ -326,32 +326,32 @@ uint32_t FakeMachine::DeleteValue(RegRoot root, const std::string& key, const st
   return 0;
 }
 
-uint32_t FakeMachine::CreateService(const ServiceConfig& config) {
+uint32_t FakeMachine::ServiceCreate(const ServiceConfig& config) {
   if (services.count(K(config.name))) return 1073;  // ERROR_SERVICE_EXISTS
   Changing("service " + config.name);
   services[K(config.name)] = Service{config, 1};
   return 0;
 }
 
-uint32_t FakeMachine::OpenService(const std::string& name) {
+uint32_t FakeMachine::ServiceOpen(const std::string& name) {
   return serviceFailure ? serviceFailure : services.count(K(name)) ? 0 : 1060;
 }
 
-uint32_t FakeMachine::StartService(const std::string& name, const std::string&) {
+uint32_t FakeMachine::ServiceStart(const std::string& name, const std::string&) {
   auto it = services.find(K(name));
   if (it == services.end()) return 1060;
   it->second.state = 4;
   return 0;
 }
 
-uint32_t FakeMachine::StopService(const std::string& name) {
+uint32_t FakeMachine::ServiceStop(const std::string& name) {
   auto it = services.find(K(name));
   if (it == services.end()) return 1060;
   it->second.state = 1;
   return 0;
 }
 
-uint32_t FakeMachine::DeleteService(const std::string& name) { return services.erase(K(name)) ? 0 : 1060; }
+uint32_t FakeMachine::ServiceDelete(const std::string& name) { return services.erase(K(name)) ? 0 : 1060; }
 
 uint32_t FakeMachine::ServiceState(const std::string& name) {
   auto it = services.find(K(name));

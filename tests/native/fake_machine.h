@@ -86,13 +86,13 @@ class FakeMachine : public NativeMachine {
   int64_t FileSize(const std::string& path) override;
   std::optional<uint32_t> Attributes(const std::string& path) override;
   uint32_t SetAttributes(const std::string& path, uint32_t attributes) override;
-  uint32_t DeleteFile(const std::string& path) override;
+  uint32_t EraseFile(const std::string& path) override;
   bool CanOpenExclusively(const std::string& path) override;
-  uint32_t MoveFile(const std::string& from, const std::string& to, bool replace) override;
+  uint32_t Rename(const std::string& from, const std::string& to, bool replace) override;
   uint32_t MoveAtRestart(const std::string& from, const std::string& to) override;
   uint32_t CreateEmptyFile(const std::string& path) override;
-  uint32_t CopyFile(const std::string& from, const std::string& to, bool move, const CopyProgress& progress) override;
-  uint32_t CopyFileSimple(const std::string& from, const std::string& to, bool move) override;
+  uint32_t CopyWithProgress(const std::string& from, const std::string& to, bool move, const CopyProgress& progress) override;
+  uint32_t CopyPlain(const std::string& from, const std::string& to, bool move) override;
   std::optional<FileVersion> Version(const std::string& path) override;
   std::optional<int64_t> WriteTime(const std::string& path) override;
   std::string DateText(const std::string& path) override;
@@ -109,12 +109,12 @@ class FakeMachine : public NativeMachine {
   uint32_t WriteValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value,
                       RegView view) override;
   uint32_t DeleteValue(RegRoot root, const std::string& key, const std::string& name, RegView view) override;
-  uint32_t OpenServiceManager() override { return serviceFailure; }
-  uint32_t CreateService(const ServiceConfig& config) override;
-  uint32_t OpenService(const std::string& name) override;
-  uint32_t StartService(const std::string& name, const std::string& argument) override;
-  uint32_t StopService(const std::string& name) override;
-  uint32_t DeleteService(const std::string& name) override;
+  uint32_t ServiceManagerOpen() override { return serviceFailure; }
+  uint32_t ServiceCreate(const ServiceConfig& config) override;
+  uint32_t ServiceOpen(const std::string& name) override;
+  uint32_t ServiceStart(const std::string& name, const std::string& argument) override;
+  uint32_t ServiceStop(const std::string& name) override;
+  uint32_t ServiceDelete(const std::string& name) override;
   uint32_t ServiceState(const std::string& name) override;
   std::string CreateShortcut(const ShortcutSpec& spec) override;
   bool ConfigureDataSource(int request, const std::string& driver, const std::string& attributes) override;

@@ -27,23 +27,23 @@ bool ControlService(NativeRun& run, const Items& items) {
   if (!run.Step(text, 0)) return false;
   NativeMachine& machine = run.Machine();
 
-  Attempt opened = run.Change([&] { return machine.OpenServiceManager(); }, text);
-  if (opened == Attempt::Done) opened = run.Change([&] { return machine.OpenService(name); }, text);
+  Attempt opened = run.Change([&] { return machine.ServiceManagerOpen(); }, text);
+  if (opened == Attempt::Done) opened = run.Change([&] { return machine.ServiceOpen(name); }, text);
   if (opened == Attempt::Aborted) return false;
   if (opened == Attempt::Done) {
     int64_t action = ParseInt64(items[2]).value_or(0) % 3;
     if (action < 0) action += 3;
     bool wait = items.Flag(3);
     if (action == 0) {
-      Attempt started = run.Change([&] { return machine.StartService(name, argument); }, text);
+      Attempt started = run.Change([&] { return machine.ServiceStart(name, argument); }, text);
       if (started == Attempt::Aborted) return false;
       if (started == Attempt::Done && wait) WaitWhile(run, name, kStartPending);
     } else {
-      Attempt stopped = run.Change([&] { return machine.StopService(name); }, text);
+      Attempt stopped = run.Change([&] { return machine.ServiceStop(name); }, text);
       if (stopped == Attempt::Aborted) return false;
       if (stopped == Attempt::Done && wait) WaitWhile(run, name, kStopPending);
       if (stopped == Attempt::Done && action == 2 &&
-          run.Change([&] { return machine.DeleteService(name); }, text) == Attempt::Aborted)
+          run.Change([&] { return machine.ServiceDelete(name); }, text) == Attempt::Aborted)
         return false;
     }
   }

@@ -16,7 +16,7 @@ bool DeleteFiles(NativeRun& run, const Items& items) {
   for (auto it = files.rbegin(); it != files.rend(); ++it) {
     std::string path = folder + it->relative;
     machine.SetAttributes(path, file_attr::kNormal);
-    machine.DeleteFile(path);
+    machine.EraseFile(path);
   }
   TraceItem(pattern);
   return true;

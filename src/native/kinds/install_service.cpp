@@ -76,8 +76,8 @@ bool InstallService(NativeRun& run, const Items& items) {
 
   NativeMachine& machine = run.Machine();
   RecordId record = run.Record("Create Service", name);
-  Attempt attempt = run.Change([&] { return machine.OpenServiceManager(); }, text);
-  if (attempt == Attempt::Done) attempt = run.Change([&] { return machine.CreateService(config); }, text);
+  Attempt attempt = run.Change([&] { return machine.ServiceManagerOpen(); }, text);
+  if (attempt == Attempt::Done) attempt = run.Change([&] { return machine.ServiceCreate(config); }, text);
   // The password's copy goes as soon as it was used.
   std::fill(config.password.begin(), config.password.end(), '\0');
   if (attempt == Attempt::Aborted) return false;
