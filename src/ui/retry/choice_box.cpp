@@ -11,6 +11,7 @@ namespace qm::ui {
 namespace {
 
 constexpr int kNoToAll = 100, kYesToAll = 101;
+constexpr int kIconId = 90, kTextId = 91;
 constexpr int kMargin = 12, kIcon = 32, kGap = 8, kButtonWidth = 80, kButtonHeight = 25, kTextWidth = 400;
 
 }  // namespace
@@ -29,9 +30,9 @@ ChoiceBoxAnswer AskChoice(const std::string& caption, const std::string& text, C
   design.defaultButton = IDYES;
   design.cancelButton = IDCANCEL;
   design.items = {
-      {icon == ChoiceBoxIcon::Error ? FormItem::ErrorPicture : FormItem::QuestionPicture, 100, "",
+      {icon == ChoiceBoxIcon::Error ? FormItem::ErrorPicture : FormItem::QuestionPicture, kIconId, "",
        {kMargin, kMargin, kIcon, kIcon}},
-      {FormItem::Message, 101, shown, {textLeft, kMargin, width - textLeft - kMargin, textHeight}},
+      {FormItem::Message, kTextId, shown, {textLeft, kMargin, width - textLeft - kMargin, textHeight}},
   };
   const struct {
     int id;
