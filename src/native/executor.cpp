@@ -199,6 +199,11 @@ Attempt NativeRun::ChangeWithText(const std::function<std::string()>& change, co
   }
 }
 
+Attempt NativeRun::Settle(Attempt attempt, RecordId record) {
+  if (attempt == Attempt::Ignored) Drop(record);
+  return attempt;
+}
+
 void NativeRun::SetCancelled(std::string_view tag) { Vars().SetVariable("KUVO_IsCancelled", "TRUE", tag); }
 
 int64_t QueueWeight(NativeMachine& machine, const QueuedOperation& op) {

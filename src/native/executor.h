@@ -89,6 +89,9 @@ class NativeRun {
   // (0 when done); a failure is put to the policy with the system's text, two
   // CR and failureText, and retried, ignored or aborted as it answers.
   Attempt Change(const std::function<uint32_t()>& change, const std::string& failureText);
+  // Takes back the change's undo record when its failure was ignored (the change
+  // was not made); answers the attempt.
+  Attempt Settle(Attempt attempt, RecordId record);
   // The same for a change that fails with a text of its own (empty when done),
   // which takes the place of the system's text.
   Attempt ChangeWithText(const std::function<std::string()>& change, const std::string& failureText);

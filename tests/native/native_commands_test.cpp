@@ -159,29 +159,24 @@ TEST_F(NativeCommandsTest, WithTheNativeEngineOffTheCommandsAreNotNative) {
 }
 
 TEST_F(NativeCommandsTest, ApplyChangesRunsTheQueueAndFormsItsResult) {
-  std::vector<std::string> catalog = {"H0000004", "NEWHEADER", "prog\\app.exe", ""};
-  Run({
-      Set("NATIVE_ENGINE", "TRUE"),
-      Set("DELAYUNTIL_APPLYCHANGES", "TRUE"),
-      Set("NATIVE_OVERWRITE", "ALWAYS"),
-      Cmd("Comment", {}),
-      Cmd("Install Files", {"prog", "", "C:\\App\\", "", "", "", "", "", "", "", "", ""}),
-      Cmd("Apply Changes", {"progress", "$RESULT$", "TRUE", "FALSE"}),
-  }, catalog);
+  auto installFiles = [this] {
+    Run({
+        Set("NATIVE_ENGINE", "TRUE"),
+        Set("DELAYUNTIL_APPLYCHANGES", "TRUE"),
+        Set("NATIVE_OVERWRITE", "ALWAYS"),
+        Cmd("Comment", {}),
+        Cmd("Install Files", {"prog", "", "C:\\App\\", "", "", "", "", "", "", "", "", ""}),
+        Cmd("Apply Changes", {"progress", "$RESULT$", "TRUE", "FALSE"}),
+    }, {"H0000004", "NEWHEADER", "prog\\app.exe", ""});
+  };
+  installFiles();
   EXPECT_EQ(vars.Get("RESULT"), "COMPLETE");
   EXPECT_EQ(machine.Content("C:\\App\\app.exe"), "exe");
 
   // A file in use goes in place at the next restart.
   machine.File("C:\\App\\app.exe")->locked = true;
   machine.File("D:\\Setup\\data\\prog\\app.exe")->time = 9;
-  Run({
-      Set("NATIVE_ENGINE", "TRUE"),
-      Set("DELAYUNTIL_APPLYCHANGES", "TRUE"),
-      Set("NATIVE_OVERWRITE", "ALWAYS"),
-      Cmd("Comment", {}),
-      Cmd("Install Files", {"prog", "", "C:\\App\\", "", "", "", "", "", "", "", "", ""}),
-      Cmd("Apply Changes", {"progress", "RESULT", "TRUE", "FALSE"}),
-  }, catalog);
+  installFiles();
   EXPECT_EQ(vars.Get("RESULT"), "REBOOT");
   EXPECT_EQ(vars.Get("REBOOTCOMPUTER"), "TRUE");
 

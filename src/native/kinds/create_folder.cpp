@@ -17,8 +17,7 @@ bool CreateFolder(NativeRun& run, const Items& items) {
         return error != 0 && !machine.FolderExists(folder) ? error : 0;
       },
       folder);
-  if (attempt == Attempt::Aborted) return false;
-  if (attempt == Attempt::Ignored) run.Drop(record);
+  if (run.Settle(attempt, record) == Attempt::Aborted) return false;
   TraceItem(folder);
   return true;
 }

@@ -31,14 +31,9 @@ bool CreateShortcut(NativeRun& run, const Items& items) {
   spec.iconFile = items[6];
   spec.iconIndex = ParseInt32(items[7]).value_or(0);
   spec.showCommand = ShowCommand(items[8]);
-  Attempt attempt = run.ChangeWithText([&] { return machine.CreateShortcut(spec); }, spec.linkPath);
-  if (attempt == Attempt::Aborted) return false;
-  if (attempt == Attempt::Ignored) {
-    run.Drop(record);
-    return true;
-  }
-  TraceItem(spec.linkPath);
-  return true;
+  Attempt attempt = run.Settle(run.ChangeWithText([&] { return machine.CreateShortcut(spec); }, spec.linkPath), record);
+  if (attempt == Attempt::Done) TraceItem(spec.linkPath);
+  return attempt != Attempt::Aborted;
 }
 
 }  // namespace qm::native

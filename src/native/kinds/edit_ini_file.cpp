@@ -37,16 +37,13 @@ bool EditIniFile(NativeRun& run, const Items& items) {
 
   std::string text = file + ": [" + section + "] " + key + "=" + value;
   if (!run.Step(file + ": [" + section + "]" + " " + key + "=" + value, 10240)) return false;
-  Attempt attempt = run.Change(
-      [&] { return machine.WriteIni(file, section, key, remove ? std::nullopt : std::optional<std::string>(value)); },
-      text);
-  if (attempt == Attempt::Aborted) return false;
-  if (attempt == Attempt::Ignored) {
-    run.Drop(record);
-    return true;
-  }
-  TraceItem(text);
-  return true;
+  Attempt attempt = run.Settle(
+      run.Change(
+          [&] { return machine.WriteIni(file, section, key, remove ? std::nullopt : std::optional<std::string>(value)); },
+          text),
+      record);
+  if (attempt == Attempt::Done) TraceItem(text);
+  return attempt != Attempt::Aborted;
 }
 
 }  // namespace qm::native

@@ -41,7 +41,7 @@ bool SetEnvironment(NativeRun& run, const Items& items) {
                                                         position == "2" ? "TRUE" : "FALSE"}));
   std::string text = name + "=" + value;
   if (!run.Step(text, 1024)) return false;
-  Attempt attempt = run.Change(
+  Attempt attempt = run.Settle(run.Change(
       [&]() -> uint32_t {
         if (mode == "2") {
           uint32_t error = machine.DeleteValue(root, key, name, run.View());
@@ -49,12 +49,8 @@ bool SetEnvironment(NativeRun& run, const Items& items) {
         }
         return machine.WriteValue(root, key, name, StringValue(value, type), run.View());
       },
-      text);
-  if (attempt == Attempt::Aborted) return false;
-  if (attempt == Attempt::Ignored) {
-    run.Drop(record);
-    return true;
-  }
+      text), record);
+  if (attempt != Attempt::Done) return attempt != Attempt::Aborted;
   TraceItem(text);
   machine.BroadcastEnvironmentChange();
   return true;

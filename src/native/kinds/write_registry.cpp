@@ -45,8 +45,7 @@ bool WriteRegistry(NativeRun& run, const Items& items) {
         return machine.WriteValue(*root, key, name, *value, run.View());
       },
       place + data);
-  if (attempt == Attempt::Aborted) return false;
-  if (attempt == Attempt::Ignored) run.Drop(record);
+  if (run.Settle(attempt, record) == Attempt::Aborted) return false;
   TraceItem(rootName + "\\" + key + "\\" + WithoutTrailingBackslash(name) + data);
   return true;
 }
