@@ -14,6 +14,7 @@ namespace {
 TNativeEngine* currentEngine = nullptr;
 NativeThreadHost* currentHost = nullptr;
 ApplyChangesSteps* currentSteps = nullptr;
+MediaProvider mediaProvider;
 
 constexpr const char* kSourcesText = "Please locate your original setup sources to continue operation";
 constexpr const char* kSourcesMissing = "Original setup sources required to complete operation, sources not found";
@@ -148,6 +149,8 @@ void SetNativeEngine(TNativeEngine* engine, NativeThreadHost* host, ApplyChanges
 
 TNativeEngine* CurrentNativeEngine() { return currentEngine; }
 
+void SetMediaProvider(MediaProvider provider) { mediaProvider = std::move(provider); }
+
 int NativeFailureExitCode(const TNativeEngine& engine) {
   return engine.stopCause == StopCause::UserCancel ? 1602 : 1603;
 }
@@ -176,6 +179,13 @@ bool LocateSetupSources(Interpreter& in, TNativeEngine& engine) {
 bool NativeCommandHook(Interpreter& in, const std::string& kind) {
   TNativeEngine& engine = Engine();
   bool delay = Delayed(in);
+  if (IsCatalogKind(kind)) {
+    std::string media = in.Script().SourceFolder(in.CurrentIndex());
+    if (!media.empty() && mediaProvider && !mediaProvider(in, media)) {
+      engine.stopCause = StopCause::Failure;
+      return false;
+    }
+  }
   if (!delay && IsCatalogKind(kind) && !LocateSetupSources(in, engine)) return false;
   QueuedOperation op{kind, in.CurrentIndex(), BuildOperationData(in, kind), in.bitnessMode};
   bool ok = Spool(engine, *currentHost, kind, op, delay);

@@ -29,6 +29,13 @@ class ApplyChangesSteps {
   virtual void AfterSuccess(Interpreter& in, int result) { (void)in, (void)result; }
 };
 
+// Gets a catalog command's files from its media (web media blocks, archives)
+// into the data folder before they are copied: the command's source folder
+// (compiled script, per command) is not empty. False when that failed (the
+// script ends). Without a provider the files are expected in the data folder.
+using MediaProvider = std::function<bool(Interpreter& in, const std::string& sourceFolder)>;
+void SetMediaProvider(MediaProvider provider);
+
 // The engine the handlers use; none (the handlers then fail with a run-time
 // error) until the engine sets one.
 void SetNativeEngine(TNativeEngine* engine, NativeThreadHost* host, ApplyChangesSteps* steps = nullptr);
