@@ -199,6 +199,12 @@ Attempt NativeRun::ChangeWithText(const std::function<std::string()>& change, co
   }
 }
 
+bool NativeRun::FolderKnown(const std::string& folder) const {
+  return knownFolders_.count(WithoutTrailingBackslash(folder)) > 0;
+}
+
+void NativeRun::RememberFolder(const std::string& folder) { knownFolders_.insert(WithoutTrailingBackslash(folder)); }
+
 Attempt NativeRun::Settle(Attempt attempt, RecordId record) {
   if (attempt == Attempt::Ignored) Drop(record);
   return attempt;

@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "native/native_engine.h"
+#include "script/text.h"
 
 namespace qm::native {
 
@@ -102,6 +104,10 @@ class NativeRun {
   // The overwrite policy for source over an existing target.
   OverwriteAnswer OverwritePolicy(const std::string& source, const std::string& target);
 
+  // Folders the run found or made: a file copied into one needs no look.
+  bool FolderKnown(const std::string& folder) const;
+  void RememberFolder(const std::string& folder);
+
   // The trace of the operation in progress closes with this kind.
   const std::string& Kind() const { return kind_; }
 
@@ -122,6 +128,7 @@ class NativeRun {
   int automaticRetries_ = 0;
   bool targetKnown_ = false;
   LogTarget target_;
+  std::unordered_set<std::string, NoCaseHash, NoCaseEqual> knownFolders_;
 };
 
 // The weight a queued operation adds to the grand total.

@@ -69,7 +69,7 @@ uint32_t CopyThroughTemporary(NativeRun& run, const CopyJob& job, const std::str
 std::string FirstFreeName(NativeMachine& machine, const std::string& path, const std::string& separator) {
   for (int n = 0;; ++n) {
     std::string name = path + separator + std::to_string(n);
-    if (!machine.FileExists(name) && !machine.FolderExists(name)) return name;
+    if (!machine.Attributes(name)) return name;
   }
 }
 
@@ -115,7 +115,7 @@ CopyResult CopyFileProcedure(NativeRun& run, const CopyJob& job) {
   if (!run.Step(job.target, 0)) return Ended(result, CopyResult::Stopped);
   result.existedBefore = machine.FileExists(job.target);
   if (job.onlyIfAbsent && result.existedBefore) return Ended(result, CopyResult::Present);
-  switch (run.OverwritePolicy(job.source, job.target)) {
+  switch (result.existedBefore ? run.OverwritePolicy(job.source, job.target) : OverwriteAnswer::Replace) {
     case OverwriteAnswer::Cancel:
       return Ended(result, CopyResult::Stopped);
     case OverwriteAnswer::Keep:
@@ -123,11 +123,13 @@ CopyResult CopyFileProcedure(NativeRun& run, const CopyJob& job) {
     case OverwriteAnswer::Replace:
       break;
   }
-  result.placedAt = FreeTarget(run, job.target, result.atRestart);
+  result.placedAt = result.existedBefore ? FreeTarget(run, job.target, result.atRestart) : job.target;
   const std::string& placedAt = result.placedAt;
   std::string folder = ExtractFileDir(placedAt);
-  if (!folder.empty() && !machine.FolderExists(folder) && !run.CreateFolderNested(folder))
-    return Ended(result, CopyResult::Stopped);
+  if (!folder.empty() && !run.FolderKnown(folder)) {
+    if (!machine.FolderExists(folder) && !run.CreateFolderNested(folder)) return Ended(result, CopyResult::Stopped);
+    run.RememberFolder(folder);
+  }
   if (job.recordTarget) result.record = run.Record("Create File", job.target);
 
   int64_t size = machine.FileSize(job.source);
@@ -137,7 +139,10 @@ CopyResult CopyFileProcedure(NativeRun& run, const CopyJob& job) {
     uint32_t code = CopyThroughTemporary(run, job, placedAt, size < 0 ? 0 : size, tmpGone);
     if (code == 0) return result;
     if (run.StopRequested()) return Ended(result, CopyResult::Stopped);
-    ErrorAnswer answer = run.ErrorPolicy(machine.ErrorText(code) + "\r\r" + job.failureText);
+    std::string text = job.failureText;
+    // A file the setup should carry but does not is named, not just its target.
+    if (job.noteMissingSource && !machine.FileExists(job.source)) text += "\r(missing from the setup: " + job.source + ")";
+    ErrorAnswer answer = run.ErrorPolicy(machine.ErrorText(code) + "\r\r" + text);
     if (answer == ErrorAnswer::Retry) continue;
     if (answer == ErrorAnswer::Abort) return Ended(result, CopyResult::Stopped);
     // Ignored: the file is not there, so neither is its record; a temporary

@@ -24,6 +24,7 @@ struct CopyJob {
   bool recordTarget = true;   // take a "Create File" record for the target
   bool onlyIfAbsent = false;  // an existing target is left alone without asking
   std::string failureText;    // follows the system message when the copy fails
+  bool noteMissingSource = false;  // a missing source is named after it (files the setup carries)
 };
 
 struct CopyResult {

@@ -43,28 +43,41 @@ DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER transferred, LAR
   }
 }
 
+// The log files are this process's alone while a run appends to them: the end
+// is kept here, so an append is one write.
 class Win32AppendFile : public AppendFile {
  public:
-  explicit Win32AppendFile(HANDLE file) : file_(file) {}
-  uint32_t Append(const std::string& data) override {
-    LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return LastError();
-    return win32::WriteAll(file_.get(), data) ? 0 : LastError();
-  }
-  int64_t Size() override {
+  explicit Win32AppendFile(HANDLE file) : file_(file) {
     LARGE_INTEGER size{};
-    return ::GetFileSizeEx(file_.get(), &size) ? size.QuadPart : 0;
+    if (::GetFileSizeEx(file_.get(), &size)) end_ = size.QuadPart;
+    LARGE_INTEGER at;
+    at.QuadPart = end_;
+    ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN);
   }
+  uint32_t Append(const std::string& data) override {
+    if (!win32::WriteAll(file_.get(), data)) {
+      uint32_t error = LastError();
+      // What part of it was written goes again, and the end stays where it was.
+      Truncate(end_);
+      return error;
+    }
+    end_ += static_cast<int64_t>(data.size());
+    return 0;
+  }
+  int64_t Size() override { return end_; }
   uint32_t Truncate(int64_t size) override {
     LARGE_INTEGER at;
     at.QuadPart = size;
     if (!::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN)) return LastError();
-    return Result(::SetEndOfFile(file_.get()));
+    if (!::SetEndOfFile(file_.get())) return LastError();
+    end_ = size;
+    return 0;
   }
   void Sync() override { ::FlushFileBuffers(file_.get()); }
 
  private:
   win32::UniqueHandle file_;
+  int64_t end_ = 0;
 };
 
 void Find(const std::string& root, const std::string& relative, const std::string& mask, bool recurse,

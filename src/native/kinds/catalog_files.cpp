@@ -26,8 +26,7 @@ CopyResult CopyCatalogFile(NativeRun& run, const std::string& source, const std:
   job.recordTarget = recordTarget;
   job.onlyIfAbsent = onlyIfAbsent;
   job.failureText = target;
-  // A file the setup should carry but does not is named, not just its target.
-  if (!run.Machine().FileExists(source)) job.failureText += "\r(missing from the setup: " + source + ")";
+  job.noteMissingSource = true;
   CopyResult result = CopyFileProcedure(run, job);
   if (result.outcome == CopyResult::Copied || result.outcome == CopyResult::Ignored) TraceItem(target);
   return result;

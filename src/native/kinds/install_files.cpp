@@ -99,7 +99,7 @@ bool InstallFiles(NativeRun& run, const Items& items) {
     job.recordTarget = !o.permanent && !o.shared;
     job.onlyIfAbsent = o.onlyIfAbsent;
     job.failureText = destination;
-    if (!run.Machine().FileExists(source)) job.failureText += "\r(missing from the setup: " + source + ")";
+    job.noteMissingSource = true;
     CopyResult copied = CopyFileProcedure(run, job);
     switch (copied.outcome) {
       case CopyResult::Stopped:
