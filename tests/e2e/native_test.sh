@@ -178,7 +178,6 @@ $apply_and_report"
     touch "$work/release"
     wait "$holder1" "$holder2" 2>/dev/null || true
     wineboot -r >/dev/null 2>&1
-    wineserver -w 2>/dev/null || true
     expect_eq "$(tr -d '\r' <"$target/tool.cmd")" "@echo tool two" "the new file is in place after the restart"
     [ -f "$target/engine.dll.0" ] && fail "the old library is still there after the restart"
     [ -f "$drive/ProgramData/$revision/move.0" ] && fail "the placeholder is still there"
