@@ -15,6 +15,7 @@ packages=(
   7zip
   wine wine32 wine64
   xvfb xauth x11-apps imagemagick xdotool
+  nsis
 )
 
 need=()
