@@ -26,7 +26,10 @@ qm_wine_up
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-setup-bench.XXXXXX")
 trap 'rm -rf "$work"; qm_wine_down' EXIT
 
-sizes=(1000 10000 100000)
+# QM_BENCH_SIZES="300 3000" makes a quick trial run.
+read -r -a sizes <<<"${QM_BENCH_SIZES:-1000 10000 100000}"
+small=${sizes[0]}
+big=${sizes[${#sizes[@]}-1]}
 
 # --- Our setups -------------------------------------------------------------------
 header() {
@@ -80,9 +83,8 @@ variants=(empty nsis-empty)
 for n in "${sizes[@]}"; do variants+=("set$n" "nsis-set$n" "loop$n" "nsis-loop$n"); done
 
 run_once() {  # variant -> "seconds kib"
-  local dir=$work/$1 out
-  out=$( (cd "$dir" && /usr/bin/time -f '%e %M' wine setup.exe /S </dev/null >/dev/null 2>/dev/null) 2>&1 | tail -1)
-  echo "$out"
+  (cd "$work/$1" && /usr/bin/time -o "$work/time.out" -f '%e %M' wine setup.exe /S </dev/null >/dev/null 2>&1) || true
+  tail -1 "$work/time.out"
 }
 
 for v in "${variants[@]}"; do run_once "$v" >/dev/null; done  # warm the caches once
@@ -131,12 +133,12 @@ for kind in set loop; do
     printf '%-8s %8d %14s %14s %14s %12s\n' "$kind" "$n" "$ours" \
       "$(calc %.0f "1e6 / ($ours > 0 ? $ours : 1e-9)")" "$nsis" "$ratio"
   done
-  echo "$kind: cost per command 100,000 vs 1,000: $(calc %.2f "$(per "$kind"100000 empty 100000) / $(per "$kind"1000 empty 1000)")x" \
+  echo "$kind: cost per command $big vs $small: $(calc %.2f "$(per "$kind$big" empty "$big") / $(per "$kind$small" empty "$small")")x" \
     "(wall time differences; at 1,000 commands they are within the noise of a start)"
 done
 echo
-empty_mib=$(m empty)
-script_kib=$(( ($(stat -c %s "$work/set100000/setup.exe") - $(stat -c %s "$bin/setup.exe")) / 1024 ))
-echo "100,000 Set Variable: script $(calc %.1f "$script_kib/1024") MiB, peak memory above the empty setup" \
-  "$(calc %.1f "($(m set100000) - $empty_mib)/1024") MiB ($(calc %.2f "($(m set100000) - $empty_mib)/$script_kib")x the script)"
+empty_mib=$(m empty)  # KiB
+script_kib=$(( ($(stat -c %s "$work/set$big/setup.exe") - $(stat -c %s "$bin/setup.exe")) / 1024 ))
+echo "$big Set Variable: script $(calc %.1f "$script_kib/1024") MiB, peak memory above the empty setup" \
+  "$(calc %.1f "($(m "set$big") - $empty_mib)/1024") MiB ($(calc %.2f "($(m "set$big") - $empty_mib)/$script_kib")x the script)"
 echo "setup.exe (engine stub): $(stat -c %s "$bin/setup.exe") bytes; zyr.lib: $(stat -c %s "$bin/zyr.lib") bytes"

@@ -35,7 +35,13 @@ Interpreter::Interpreter(const CompiledScript& script, TVariableManager& variabl
       commands_(std::move(commands)),
       parameterSet_(script.Parameters()) {}
 
-const std::string& Interpreter::CurrentGuid() const { return script_.CommandGuid(current_); }
+const std::string& Interpreter::CurrentGuid() const {
+  if (currentGuidIndex_ != current_) {
+    currentGuid_.assign(script_.CommandGuid(current_));
+    currentGuidIndex_ = current_;
+  }
+  return currentGuid_;
+}
 
 std::string Interpreter::Param(size_t k) const { return Parameter(parameterSet_, CurrentGuid(), k); }
 

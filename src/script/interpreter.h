@@ -179,6 +179,9 @@ class Interpreter {
   std::string lastProgressText_;
   int lastProgress_ = -1;
   std::string singleInstanceMarker_;
+  // The current command's GUID, copied out of the script when first asked for.
+  mutable std::string currentGuid_;
+  mutable size_t currentGuidIndex_ = SIZE_MAX;
 };
 
 }  // namespace qm
