@@ -137,6 +137,17 @@ TEST(ScriptLoaderTest, CompilerVariables) {
   EXPECT_LT(self.size(), 100u);
 }
 
+TEST(ScriptLoaderTest, CompilerVariableChainsOfAnyLengthExpand) {
+  // C0 = "<#C1#>", C1 = "<#C2#>", ... C39 = "end", listed in the order that needs
+  // the most rounds.
+  CompiledScript s;
+  for (int i = 39; i >= 0; --i) {
+    s.compilerVariables.push_back("C" + std::to_string(i));
+    s.compilerVariables.push_back(i == 39 ? "end" : "<#C" + std::to_string(i + 1) + "#>");
+  }
+  EXPECT_EQ(s.ExpandCompilerVariables("#C0#"), std::string(39, '<') + "end" + std::string(39, '>'));
+}
+
 TEST(ScriptLoaderTest, MalformedScriptsFailWithTheirPlace) {
   std::string good = SampleScript();
   struct Case {
