@@ -41,6 +41,12 @@ std::string WindowsKeyValue(const char* value) {
 
 uint32_t Win32EngineHost::TickCount() { return ::GetTickCount(); }
 
+uint64_t Win32EngineHost::ClockSecond() {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);  // no call to the system's server
+  return ((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000000u;
+}
+
 void Win32EngineHost::PumpMessages() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

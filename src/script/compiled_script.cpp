@@ -80,8 +80,15 @@ std::string CompiledScript::CommandHeader(size_t index, bool nativeEngine, bool 
   }
   // The list alternates header and index; an index text is only meaningful at an
   // odd position, so a header that happens to look like a number never matches.
-  for (size_t hit : commandHeaders.IndicesOf(std::to_string(index)))
-    if (hit % 2 == 1) return std::string(commandHeaders[hit - 1]);
+  const std::string text = std::to_string(index);
+  long first = commandHeaders.IndexOf(text);
+  if (first >= 0) {
+    size_t at = static_cast<size_t>(first);
+    if (at % 2 == 1) return std::string(commandHeaders[at - 1]);
+    // The first equal line is a header that reads like this index: read on.
+    for (size_t hit = at + 1; hit < commandHeaders.size(); ++hit)
+      if (hit % 2 == 1 && commandHeaders[hit] == text) return std::string(commandHeaders[hit - 1]);
+  }
   if (suppressErrors) return {};
   throw ScriptError(kHeaderRebuildText);
 }

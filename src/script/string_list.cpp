@@ -39,38 +39,33 @@ void HashedStringList::Rehash() {
   slots_.assign(capacity, 0);
   const size_t mask = capacity - 1;
   NoCaseHash hash;
+  // Only the first of equal lines goes into the table: a section that repeats a
+  // line many times (every "FALSE" flag) would otherwise pile them all up in one
+  // run of slots that every look-up passing there has to walk.
   for (size_t i = 0; i < lines_.size(); ++i) {
-    size_t slot = hash((*this)[i]) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<uint32_t>(i + 1);
-  }
-}
-
-template <typename Found>
-void HashedStringList::Probe(std::string_view text, Found found) const {
-  if (slots_.empty()) return;
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = NoCaseHash{}(text) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    size_t index = slots_[slot] - 1;
-    if (EqualsNoCase((*this)[index], text) && !found(index)) return;
+    std::string_view line = (*this)[i];
+    size_t slot = hash(line) & mask;
+    while (slots_[slot] != 0 && !EqualsNoCase((*this)[slots_[slot] - 1], line)) slot = (slot + 1) & mask;
+    if (slots_[slot] == 0) slots_[slot] = static_cast<uint32_t>(i + 1);
   }
 }
 
 long HashedStringList::IndexOf(std::string_view text) const {
-  long first = -1;
-  Probe(text, [&](size_t index) {
-    first = static_cast<long>(index);
-    return false;
-  });
-  return first;
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = NoCaseHash{}(text) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    size_t index = slots_[slot] - 1;
+    if (EqualsNoCase((*this)[index], text)) return static_cast<long>(index);
+  }
+  return -1;
 }
 
 std::vector<size_t> HashedStringList::IndicesOf(std::string_view text) const {
   std::vector<size_t> indices;
-  Probe(text, [&](size_t index) {
-    indices.push_back(index);
-    return true;
-  });
+  long first = IndexOf(text);
+  if (first < 0) return indices;
+  for (size_t i = static_cast<size_t>(first); i < size(); ++i)
+    if (EqualsNoCase((*this)[i], text)) indices.push_back(i);
   return indices;
 }
 

@@ -33,7 +33,8 @@ class HashedStringList {
 
   // First index whose line equals text ignoring ASCII case, or -1.
   long IndexOf(std::string_view text) const;
-  // Every index whose line equals text ignoring ASCII case, in ascending order.
+  // Every index whose line equals text ignoring ASCII case, in ascending order (the
+  // first through the index, the others by reading on: use it on small lists).
   std::vector<size_t> IndicesOf(std::string_view text) const;
 
   // Blocks: a list whose lines form blocks (the parameter section: a command's GUID
@@ -44,16 +45,12 @@ class HashedStringList {
 
  private:
   void Rehash();
-  // Walks the slots of text's hash; calls found(index) for each line equal to text,
-  // in ascending order, until it returns false.
-  template <typename Found>
-  void Probe(std::string_view text, Found found) const;
 
   LineList lines_;
   bool dollarEscapes_ = false;
   std::vector<uint32_t> blockStarts_;  // ascending
-  // Open addressing: each slot holds a line index + 1 (0 = empty); lines that fold
-  // alike lie in ascending order along their probe sequence.
+  // Open addressing: each slot holds the index + 1 of the first line of its text
+  // (0 = empty).
   std::vector<uint32_t> slots_;
 };
 
