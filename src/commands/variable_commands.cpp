@@ -146,7 +146,7 @@ void MathematicsCommand(Interpreter& in, RandomGenerator& generator) {
 
 void EvaluateExpressionCommand(Interpreter& in) {
   CommandContext ctx(in);
-  std::string result = EvaluateExpression("(" + ctx.Vars().ExpandQuoted(ctx.Raw(1)) + ")");
+  std::string result = EvaluateExpression(ctx.Vars().ExpandQuoted(ctx.Raw(1)));
   ctx.Set(ctx.TargetAsWritten(2), result);
 }
 

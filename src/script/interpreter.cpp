@@ -196,11 +196,16 @@ Interpreter::Start Interpreter::StartRun() {
   services_.AddSelectedComponentSizes();
   services_.LoadCacheLists(WithTrailingBackslash(vars_.Get("ENGINECACHE")) + ExtractFileBaseName(session_.msiPath));
 
+  // The resume entry is named by characters 2 to 9 of the product code. Without a
+  // product code there is no entry of ours: an empty name would be the keys' default
+  // values, which belong to others.
   std::string resumeName = productCode_.size() >= 9 ? productCode_.substr(1, 8) : productCode_;
-  for (auto hive : {EngineHost::Hive::CurrentUser, EngineHost::Hive::LocalMachine})
-    for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"})
-      host_.DeleteRegistryValue(hive, key, resumeName);
+  if (!resumeName.empty()) {
+    for (auto hive : {EngineHost::Hive::CurrentUser, EngineHost::Hive::LocalMachine})
+      for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"})
+        host_.DeleteRegistryValue(hive, key, resumeName);
+  }
 
   bool native = IsTrue(vars_.Get("NATIVE_ENGINE"));
   for (size_t i = 0; i < script_.CommandCount(); ++i)

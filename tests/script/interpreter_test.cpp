@@ -34,6 +34,10 @@ struct FakeHost : EngineHost {
   uint64_t second = 1000;
   int dateCalls = 0;
   uint64_t ClockSecond() override { return second; }
+  std::vector<std::string> deletedValues;  // hive/key/value
+  void DeleteRegistryValue(Hive hive, const std::string& key, const std::string& value) override {
+    deletedValues.push_back(std::to_string(static_cast<int>(hive)) + "/" + key + "/" + value);
+  }
   std::string ShortDate() override {
     ++dateCalls;
     return "day" + std::to_string(second);
@@ -388,6 +392,20 @@ TEST_F(InterpreterTest, LoopScansOverDeeplyNestedLoopsNeedNoStack) {
   EXPECT_EQ(Run(s), Interpreter::Outcome::Ended);
   EXPECT_EQ(vars.Get("DONE"), "yes");
   EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(InterpreterTest, ResumeEntryCleanUpNeedsAProductCode) {
+  TestScript s;
+  s.commands = {Set("A", "1")};
+  Run(s);
+  ASSERT_EQ(host.deletedValues.size(), 4u);  // RunOnce and Run, in both hives
+  for (const std::string& deleted : host.deletedValues) EXPECT_EQ(deleted.substr(deleted.rfind('/')), "/11111111");
+  // Without a product code the name would be empty: the keys' default values, which
+  // are not ours to delete.
+  host.deletedValues.clear();
+  s.productCode = "";
+  Run(s);
+  EXPECT_TRUE(host.deletedValues.empty());
 }
 
 TEST(ForEachItemTest, TakesItems) {
