@@ -2,8 +2,12 @@
 #include <windows.h>
 
 #include "bootstrap/startup.h"
+#include "win32/library_search.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything can load a library by name (the program's own libraries beyond
+  // the system's known ones are delay-loaded, so this comes first).
+  qm::win32::LoadLibrariesFromSystemFolderOnly();
   int code = 11;
   try {
     code = qm::RunSetup();

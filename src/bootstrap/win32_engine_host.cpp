@@ -80,7 +80,7 @@ std::string Win32EngineHost::RegisteredOrganization() { return WindowsKeyValue("
 
 bool Win32EngineHost::GlassEnabled() {
   using Fn = HRESULT(WINAPI*)(BOOL*);
-  win32::Library dwm = win32::Library::Load("dwmapi.dll");
+  win32::Library dwm = win32::Library::LoadSystem("dwmapi.dll");
   auto enabled = dwm.Function<Fn>("DwmIsCompositionEnabled");
   BOOL on = FALSE;
   if (enabled && SUCCEEDED(enabled(&on)) && on) return true;
@@ -88,7 +88,7 @@ bool Win32EngineHost::GlassEnabled() {
   version.dwOSVersionInfoSize = sizeof version;
   ::GetVersionExA(&version);
   using Themed = BOOL(WINAPI*)();
-  win32::Library uxtheme = win32::Library::Load("uxtheme.dll");
+  win32::Library uxtheme = win32::Library::LoadSystem("uxtheme.dll");
   auto themed = uxtheme.Function<Themed>("IsThemeActive");
   return version.dwMajorVersion >= 6 && themed && themed();
 }
@@ -152,7 +152,7 @@ void Win32EngineHost::DeleteRegistryValue(Hive hive, const std::string& key, con
 int Win32EngineHost::MsiProductState(const std::string& productCode) {
   if (!msiTried_) {
     msiTried_ = true;
-    msi_ = win32::Library::Load("msi.dll");
+    msi_ = win32::Library::LoadSystem("msi.dll");
   }
   using Fn = int(WINAPI*)(const char*);
   auto query = msi_.Function<Fn>("MsiQueryProductStateA");

@@ -65,6 +65,29 @@ case "$1" in
     run un /s
     expect_eq "$rc" 11 "a command of a missing family ends the run with the run-time error code"
     ;;
+  planted_libraries)
+    # Libraries named like system ones, planted beside the setup, must never load:
+    # Wine is told to prefer a library it finds on the search path to its own
+    # ("n,b"), so a planted one would load wherever the engine looked beside itself.
+    # A silent run and a windowed one (start-up windows with their picture). Not
+    # version.dll: Wine's own user32 imports it, and under "n,b" takes a planted one
+    # whatever the program does; that the engine does not import it (or any library
+    # but the system's known ones and zyr.lib) at load time is checked below.
+    build planted "$(source_with 'Comment: nothing to do')"
+    names="bcrypt comctl32 dwmapi gdiplus msi msimg32 propsys riched20 shlwapi uxtheme winmm"
+    for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
+    planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
+    for args in "/s" ""; do
+      WINEDLLOVERRIDES=$planted_overrides run planted $args
+      expect_eq "$rc" 0 "exit code of the run with [$args]"
+      expect_eq "$(cd "$work/planted" && ls *.loaded 2>/dev/null | tr '\n' ' ')" "" "planted libraries loaded by the run with [$args]"
+      rm -f "$work/planted"/*.loaded
+    done
+    imports=$(i686-w64-mingw32-objdump -p "$QM_BIN/setup.exe" | sed -n 's/^.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+    expect_eq "$imports" "advapi32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll zyr.lib " "load-time imports of setup.exe"
+    imports=$(i686-w64-mingw32-objdump -p "$QM_BIN/zyr.lib" | sed -n 's/^.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+    expect_eq "$imports" "kernel32.dll msvcrt.dll " "load-time imports of zyr.lib"
+    ;;
   *)
     echo "unknown case $1" >&2
     exit 2
