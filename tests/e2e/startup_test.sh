@@ -65,16 +65,27 @@ case "$1" in
     run un /s
     expect_eq "$rc" 11 "a command of a missing family ends the run with the run-time error code"
     ;;
+  picture_in_archive)
+    # A resource archive that brings its own picture for the preparing window: the
+    # window shows the one written at start, and extraction replaces it.
+    mkdir -p "$work/picture-support"
+    cp "$e2e_dir/../../src/bootstrap/resources/"*.png "$work/picture-support/quillmere.png"
+    build picture "$(source_with 'Comment: nothing to do')" "$work/picture-support"
+    run picture "$trace_arg"
+    expect_eq "$rc" 0 "exit code of a windowed start whose archive holds quillmere.png"
+    expect_contains "$trace" "    </ExtractArchive>" "extraction finished"
+    ;;
   planted_libraries)
     # Libraries named like system ones, planted beside the setup, must never load:
     # Wine is told to prefer a library it finds on the search path to its own
     # ("n,b"), so a planted one would load wherever the engine looked beside itself.
     # A silent run and a windowed one (start-up windows with their picture). Not
-    # version.dll: Wine's own user32 imports it, and under "n,b" takes a planted one
-    # whatever the program does; that the engine does not import it (or any library
-    # but the system's known ones and zyr.lib) at load time is checked below.
+    # version.dll or propsys.dll: Wine's own user32 and common controls import them
+    # and, under "n,b", resolve their imports beside the program whatever the program
+    # set; that the engine does not import them (or any library but the system's
+    # known ones and zyr.lib) at load time is checked below.
     build planted "$(source_with 'Comment: nothing to do')"
-    names="bcrypt comctl32 dwmapi gdiplus msi msimg32 propsys riched20 shlwapi uxtheme winmm"
+    names="bcrypt comctl32 dwmapi gdiplus msi msimg32 riched20 shlwapi uxtheme winmm"
     for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
     planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
     for args in "/s" ""; do
