@@ -83,8 +83,11 @@ variants=(empty nsis-empty)
 for n in "${sizes[@]}"; do variants+=("set$n" "nsis-set$n" "loop$n" "nsis-loop$n"); done
 
 run_once() {  # variant -> "seconds kib"
-  (cd "$work/$1" && /usr/bin/time -o "$work/time.out" -f '%e %M' wine setup.exe /S </dev/null >/dev/null 2>&1) || true
-  tail -1 "$work/time.out"
+  local start end
+  start=$(date +%s%N)
+  (cd "$work/$1" && /usr/bin/time -o "$work/time.out" -f '%M' wine setup.exe /S </dev/null >/dev/null 2>&1) || true
+  end=$(date +%s%N)
+  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $(tail -1 "$work/time.out")"
 }
 
 for v in "${variants[@]}"; do run_once "$v" >/dev/null; done  # warm the caches once
