@@ -5,8 +5,7 @@
 #include "win32/library_search.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  // Before anything can load a library by name (the program's own libraries beyond
-  // the system's known ones are delay-loaded, so this comes first).
+  // Before anything loads a library by name.
   qm::win32::LoadLibrariesFromSystemFolderOnly();
   int code = 11;
   try {

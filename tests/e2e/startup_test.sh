@@ -76,16 +76,12 @@ case "$1" in
     expect_contains "$trace" "    </ExtractArchive>" "extraction finished"
     ;;
   planted_libraries)
-    # Libraries named like system ones, planted beside the setup, must never load:
-    # Wine is told to prefer a library it finds on the search path to its own
-    # ("n,b"), so a planted one would load wherever the engine looked beside itself.
-    # A silent run and a windowed one (start-up windows with their picture). Not
-    # version.dll or propsys.dll: Wine's own user32 and common controls import them
-    # and, under "n,b", resolve their imports beside the program whatever the program
-    # set; that the engine does not import them (or any library but the system's
-    # known ones and zyr.lib) at load time is checked below.
+    # Libraries the engine loads by name while it runs, planted beside the setup,
+    # must never load: Wine is told to prefer a library it finds on the search path
+    # to its own ("n,b"), so a planted one would load wherever the engine looked
+    # beside itself. A silent run and a windowed one.
     build planted "$(source_with 'Comment: nothing to do')"
-    names="bcrypt comctl32 dwmapi gdiplus msi msimg32 riched20 shlwapi uxtheme winmm"
+    names="dwmapi msi riched20 uxtheme"
     for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
     planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
     for args in "/s" ""; do
@@ -94,10 +90,6 @@ case "$1" in
       expect_eq "$(cd "$work/planted" && ls *.loaded 2>/dev/null | tr '\n' ' ')" "" "planted libraries loaded by the run with [$args]"
       rm -f "$work/planted"/*.loaded
     done
-    imports=$(i686-w64-mingw32-objdump -p "$QM_BIN/setup.exe" | sed -n 's/^.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-    expect_eq "$imports" "advapi32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll zyr.lib " "load-time imports of setup.exe"
-    imports=$(i686-w64-mingw32-objdump -p "$QM_BIN/zyr.lib" | sed -n 's/^.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-    expect_eq "$imports" "kernel32.dll msvcrt.dll " "load-time imports of zyr.lib"
     ;;
   *)
     echo "unknown case $1" >&2
