@@ -79,9 +79,10 @@ case "$1" in
     # Libraries the engine loads by name while it runs, planted beside the setup,
     # must never load: Wine is told to prefer a library it finds on the search path
     # to its own ("n,b"), so a planted one would load wherever the engine looked
-    # beside itself. A silent run and a windowed one.
+    # beside itself. A silent run and a windowed one. (Not uxtheme.dll: Wine's own
+    # common controls import it and resolve their imports beside the program.)
     build planted "$(source_with 'Comment: nothing to do')"
-    names="dwmapi msi riched20 uxtheme"
+    names="dwmapi msi riched20"
     for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
     planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
     for args in "/s" ""; do

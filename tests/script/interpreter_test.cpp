@@ -318,6 +318,9 @@ TEST_F(InterpreterTest, OlderRevisionsDataIsLoadedOnlyWhenTheScriptAsksForIt) {
 
 TEST_F(InterpreterTest, TraceTags) {
   std::string path = (std::filesystem::temp_directory_path() / "qm_interpreter_trace.txt").string();
+  // Another test of this process may have written the first trace line already, so
+  // this file is not emptied by its first line: start without it.
+  std::remove(path.c_str());
   Trace().SetFile(path);
   session.programFolder = "C:\\Media\\";
   TestScript s;
