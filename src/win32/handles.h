@@ -105,6 +105,8 @@ class Library {
   ~Library() { Reset(); }
 
   static Library Load(const char* path) { return Library(::LoadLibraryA(path)); }
+  // A system library by file name, from the system folder only (library_search.h).
+  static Library LoadSystem(const char* name);
   HMODULE get() const { return module_; }
   explicit operator bool() const { return module_ != nullptr; }
   template <typename F>
