@@ -25,6 +25,7 @@ std::string FrameworkToolPath(std::string_view windowsFolder, std::string_view v
 }
 
 std::string FrameworkLocator::Folder(FrameworkChoice choice) {
+  std::lock_guard<std::mutex> guard(lock_);
   auto kept = folders_.find(choice);
   if (kept != folders_.end()) return kept->second;
   if (!rootRead_) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,8 @@ class FrameworkRegistry {
 
 // The framework folder of a choice (install root + version + "\"), or empty when
 // no allowed version is present or the install root is unknown. The install root
-// and each choice's answer are looked up once and kept.
+// and each choice's answer are looked up once and kept; the interpreter and the
+// native engine's thread may both ask.
 class FrameworkLocator {
  public:
   explicit FrameworkLocator(FrameworkRegistry& registry) : registry_(registry) {}
@@ -44,6 +46,7 @@ class FrameworkLocator {
 
  private:
   FrameworkRegistry& registry_;
+  std::mutex lock_;
   bool rootRead_ = false;
   std::string root_;
   std::map<FrameworkChoice, std::string> folders_;
