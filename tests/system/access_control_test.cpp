@@ -34,7 +34,9 @@ TEST(SecurityIdentifierTest, TextAndBytes) {
   for (const Case& c : cases) {
     std::optional<SidBytes> sid = ParseSid(c.text);
     EXPECT_EQ(sid.has_value(), c.valid) << c.text;
-    if (sid) EXPECT_EQ(SidText(*sid), c.text);
+    if (sid) {
+      EXPECT_EQ(SidText(*sid), c.text);
+    }
   }
   EXPECT_EQ(Sid("S-1-5-32-544"), (SidBytes{1, 2, 0, 0, 0, 0, 0, 5, 0x20, 0, 0, 0, 0x20, 2, 0, 0}));
   EXPECT_EQ(SidText({1, 2, 0, 0, 0, 0, 0, 5, 0x20}), "") << "cut short";
@@ -165,7 +167,7 @@ class SetAccessControlTest : public testing::SystemCommandTest {
 };
 
 TEST_F(SetAccessControlTest, BothLevelsLeaveFullAccessForEveryone) {
-  Run({
+  RunScript({
       {"Set Variable", {"APP", "C:\\\\App\\\\"}},
       {"Set Access Control", Params("$APP$Data", {2, 7, 8, 9, 12})},
   });
@@ -180,7 +182,7 @@ TEST_F(SetAccessControlTest, BothLevelsLeaveFullAccessForEveryone) {
 
 TEST_F(SetAccessControlTest, EachTrusteeInOrder) {
   security.accounts["svc"] = Sid("S-1-5-21-7-7-7-1001");
-  Run({{"Set Access Control", Params("C:\\App\\Data", {2, 3, 4, 5, 7, 9, 12}, "svc")}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {2, 3, 4, 5, 7, 9, 12}, "svc")}});
   std::vector<std::string> sids;
   for (const AceBytes& entry : File().entries) sids.push_back(SidText(ReadAce(entry).sid));
   std::vector<std::string> expected{"S-1-5-32-545", "S-1-1-0", "S-1-5-21-1-2-3-1000", "S-1-5-11",
@@ -191,12 +193,12 @@ TEST_F(SetAccessControlTest, EachTrusteeInOrder) {
 
 TEST_F(SetAccessControlTest, AnUnknownAccountLeavesTheListAsItWas) {
   AccessList before = File();
-  Run({{"Set Access Control", Params("C:\\App\\Data", {5, 8, 9, 12}, "nobody")}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {5, 8, 9, 12}, "nobody")}});
   EXPECT_EQ(File().entries, before.entries);
 }
 
 TEST_F(SetAccessControlTest, AnAccountGivenAsIdentifier) {
-  Run({{"Set Access Control", Params("C:\\App\\Data", {5, 7, 9, 12}, "S-1-5-32-545")}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {5, 7, 9, 12}, "S-1-5-32-545")}});
   ASSERT_EQ(File().entries.size(), 2u);
   EXPECT_EQ(ReadAce(File().entries[1]).sid, Sid("S-1-5-32-545"));
   EXPECT_EQ(ReadAce(File().entries[1]).mask, 0x001200A9u);
@@ -204,7 +206,7 @@ TEST_F(SetAccessControlTest, AnAccountGivenAsIdentifier) {
 
 TEST_F(SetAccessControlTest, TheLastKindFlagChoosesTheObject) {
   security.objects[{SecurityObjectKind::Service, "C:\\App\\Data"}] = AccessList{true, 2, {}};
-  Run({{"Set Access Control", Params("C:\\App\\Data", {2, 8, 9, 12, 15})}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {2, 8, 9, 12, 15})}});
   ASSERT_EQ(security.opened.size(), 1u);
   EXPECT_EQ(security.opened[0].first, SecurityObjectKind::Service);
   EXPECT_EQ(File().entries.size(), 2u) << "the file is untouched";
@@ -225,7 +227,7 @@ TEST_F(SetAccessControlTest, ObjectNames) {
   };
   for (const Case& c : cases) {
     security.opened.clear();
-    Run({{"Set Access Control", Params(c.written, {2, 7, 9, c.flag})}});
+    RunScript({{"Set Access Control", Params(c.written, {2, 7, 9, c.flag})}});
     ASSERT_EQ(security.opened.size(), 1u) << c.written;
     EXPECT_EQ(security.opened[0], std::make_pair(c.kind, std::string(c.name)));
   }
@@ -233,7 +235,7 @@ TEST_F(SetAccessControlTest, ObjectNames) {
 
 TEST_F(SetAccessControlTest, PrinterLevels) {
   security.objects[{SecurityObjectKind::Printer, "Laser"}] = AccessList{true, 2, {}};
-  Run({{"Set Access Control", Params("Laser", {2, 8, 9, 16})}});
+  RunScript({{"Set Access Control", Params("Laser", {2, 8, 9, 16})}});
   const AccessList& printer = security.objects[{SecurityObjectKind::Printer, "Laser"}];
   ASSERT_EQ(printer.entries.size(), 2u);
   EXPECT_EQ(ReadAce(printer.entries[0]).mask, 0x000F000Cu);
@@ -242,7 +244,7 @@ TEST_F(SetAccessControlTest, PrinterLevels) {
 }
 
 TEST_F(SetAccessControlTest, ResetLeavesAnEmptyListAndWinsOverRemove) {
-  Run({{"Set Access Control", Params("C:\\App\\Data", {10, 11, 12})}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {10, 11, 12})}});
   EXPECT_TRUE(File().present);
   EXPECT_TRUE(File().entries.empty());
   ASSERT_EQ(security.writes.size(), 4u);
@@ -252,7 +254,7 @@ TEST_F(SetAccessControlTest, ResetLeavesAnEmptyListAndWinsOverRemove) {
 }
 
 TEST_F(SetAccessControlTest, RemoveLeavesNoList) {
-  Run({{"Set Access Control", Params("C:\\App\\Data", {11, 12})}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {11, 12})}});
   EXPECT_FALSE(File().present);
   ASSERT_EQ(security.writes.size(), 2u);
   EXPECT_TRUE(security.writes[0].list.present);
@@ -260,13 +262,13 @@ TEST_F(SetAccessControlTest, RemoveLeavesNoList) {
 }
 
 TEST_F(SetAccessControlTest, GrantWinsOverResetAndRemove) {
-  Run({{"Set Access Control", Params("C:\\App\\Data", {2, 7, 9, 10, 11, 12})}});
+  RunScript({{"Set Access Control", Params("C:\\App\\Data", {2, 7, 9, 10, 11, 12})}});
   EXPECT_TRUE(File().present);
   EXPECT_EQ(File().entries.size(), 2u);
 }
 
 TEST_F(SetAccessControlTest, NothingHappensWithoutAnObjectOrWhenItCannotBeOpened) {
-  Run({
+  RunScript({
       {"Set Access Control", Params("C:\\App\\Data", {2, 7, 9})},
       {"Set Access Control", Params("C:\\Missing", {2, 7, 9, 12})},
   });
@@ -277,7 +279,7 @@ TEST_F(SetAccessControlTest, NothingHappensWithoutAnObjectOrWhenItCannotBeOpened
 TEST_F(SetAccessControlTest, FlagsArePathExpanded) {
   std::vector<std::string> p = Params("C:\\App\\Data", {2, 9, 12});
   p[7] = "$YES$";
-  Run({{"Set Variable", {"YES", "-1"}}, {"Set Access Control", p}});
+  RunScript({{"Set Variable", {"YES", "-1"}}, {"Set Access Control", p}});
   EXPECT_EQ(ReadAce(File().entries.back()).mask, 0x001F01FFu);
 }
 

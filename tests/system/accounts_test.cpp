@@ -75,7 +75,7 @@ TEST_F(AccountCommandsTest, CreateUserFillsTheRecordAndJoinsGroupsByLocalName) {
   accounts.localNames = {{"S-1-5-32-544", "Administratoren"}, {"S-1-5-32-545", "Benutzer"}};
   accounts.sids["svc"] = *ParseSid("S-1-5-21-9-9-9-1001");
   services.texts = {{1, "Dienstkonto"}};
-  Run({
+  RunScript({
       {"Set Variable", {"PW", "s3cret"}},
       {"Create User", {"svc", "Service", "Runs $TITLE$", "$PW$", "TRUE", "-1", "false", "SRV1",
                        "administrators,Users,Operators"}},
@@ -99,7 +99,7 @@ TEST_F(AccountCommandsTest, CreateUserFillsTheRecordAndJoinsGroupsByLocalName) {
 TEST_F(AccountCommandsTest, CreateUserSkipsGroupsItCannotResolve) {
   accounts.sids["svc"] = *ParseSid("S-1-5-21-1-1-1-1");
   // No local name for Guests; the empty item and the unknown user are skipped too.
-  Run({
+  RunScript({
       {"Create User", {"svc", "", "", "", "FALSE", "FALSE", "FALSE", "", "Guests,\"\",Staff"}},
       {"Create User", {"ghost", "", "", "", "FALSE", "FALSE", "FALSE", "", "Staff"}},
       {"Create User", {"", "", "", "", "FALSE", "FALSE", "FALSE", "", "Staff"}},
@@ -113,7 +113,7 @@ TEST_F(AccountCommandsTest, CreateUserSkipsGroupsItCannotResolve) {
 TEST_F(AccountCommandsTest, AnExistingAccountStillJoinsTheListedGroups) {
   accounts.sids["admin2"] = *ParseSid("S-1-5-21-5-5-5-500");
   accounts.localNames = {{"S-1-5-32-544", "Administrators"}};
-  Run({{"Create User", {"admin2", "", "", "pw", "FALSE", "FALSE", "FALSE", "", "Administrators"}}});
+  RunScript({{"Create User", {"admin2", "", "", "pw", "FALSE", "FALSE", "FALSE", "", "Administrators"}}});
   ASSERT_EQ(accounts.members.size(), 1u);
   EXPECT_EQ(accounts.members[0].group, "Administrators");
 }
@@ -121,7 +121,7 @@ TEST_F(AccountCommandsTest, AnExistingAccountStillJoinsTheListedGroups) {
 TEST_F(AccountCommandsTest, ThePasswordNeverReachesTheTrace) {
   std::string trace = ::testing::TempDir() + "accounts-trace.txt";
   Trace().SetFile(trace);
-  Run({
+  RunScript({
       {"Set Variable", {"PW", "Tr4ce-Me-Not"}},
       {"Create User", {"svc", "", "", "$PW$", "FALSE", "FALSE", "FALSE", "", "Users"}},
   });
@@ -140,7 +140,7 @@ TEST_F(AccountCommandsTest, ThePasswordNeverReachesTheTrace) {
 
 TEST_F(AccountCommandsTest, GroupsAndDeletions) {
   services.texts = {{1, "Gruppe"}};
-  Run({
+  RunScript({
       {"Create Group", {"Staff", "Group", "SRV2"}},
       {"Delete Group", {"Staff", "SRV2"}},
       {"Delete User", {"svc", ""}},

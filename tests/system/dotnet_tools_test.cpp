@@ -153,7 +153,7 @@ class DotNetCommandsTest : public testing::SystemCommandTest {
 
 TEST_F(DotNetCommandsTest, RegisterAssemblyTriesEachVersionUntilOneSucceeds) {
   dotNet.exitCodes[kFw + "v2.0.50727\\regasm.exe"] = 0;
-  Run({
+  RunScript({
       {"Set Variable", {"APP", "C:\\Program Files\\Acme\\"}},
       {"Register Assembly", {"$APP$Acme.dll"}},
   });
@@ -178,7 +178,7 @@ TEST_F(DotNetCommandsTest, RegisterAssemblyOptions) {
   };
   for (const Case& c : cases) {
     dotNet.runs.clear();
-    Run({{"Register Assembly", {c.param}}});
+    RunScript({{"Register Assembly", {c.param}}});
     ASSERT_EQ(dotNet.runs.size(), 3u) << "no tool present: every version tried";
     EXPECT_EQ(dotNet.runs[2].program, kFw + "v1.1.4322\\regasm.exe");
     for (const ToolRun& run : dotNet.runs) EXPECT_EQ(run.arguments, c.arguments) << c.param;
@@ -189,19 +189,19 @@ TEST_F(DotNetCommandsTest, RegisterAssemblyByDisplayName) {
   std::string name = "Acme.Core, Version=1.2.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef";
   std::string inGac32 = "C:\\Windows\\assembly\\GAC_32\\Acme.Core\\1.2.0.0__0123456789abcdef\\Acme.Core.dll";
   dotNet.files = {inGac32};
-  Run({{"Register Assembly", {name}}});
+  RunScript({{"Register Assembly", {name}}});
   EXPECT_EQ(dotNet.runs[0].arguments, "/tlb \"" + inGac32 + "\" /silent");
   EXPECT_EQ(dotNet.runs[0].folder, ExtractFileDir(inGac32));
 
   dotNet.files.clear();
   dotNet.runs.clear();
-  Run({{"Register Assembly", {name}}});
+  RunScript({{"Register Assembly", {name}}});
   EXPECT_EQ(dotNet.runs[0].arguments, "/tlb \"" + name + "\" /silent") << "not in the cache: passed as it is";
   EXPECT_EQ(dotNet.runs[0].folder, "");
 }
 
 TEST_F(DotNetCommandsTest, GenerateNativeImagesFallsBackToVersion11) {
-  Run({{"Generate Native Images", {"C:\\A\\x.dll"}}, {"Generate Native Images", {"C:\\A\\x.dll|FALSE"}}});
+  RunScript({{"Generate Native Images", {"C:\\A\\x.dll"}}, {"Generate Native Images", {"C:\\A\\x.dll|FALSE"}}});
   ASSERT_EQ(dotNet.runs.size(), 6u);
   std::vector<std::string> arguments;
   for (const ToolRun& run : dotNet.runs) arguments.push_back(run.arguments);
@@ -212,14 +212,14 @@ TEST_F(DotNetCommandsTest, GenerateNativeImagesFallsBackToVersion11) {
 
   dotNet.runs.clear();
   dotNet.exitCodes[kFw + "v4.0.30319\\ngen.exe"] = 0;
-  Run({{"Generate Native Images", {"C:\\A\\x.dll"}}});
+  RunScript({{"Generate Native Images", {"C:\\A\\x.dll"}}});
   EXPECT_EQ(dotNet.runs.size(), 1u);
 }
 
 TEST_F(DotNetCommandsTest, RunInstallerClass) {
   dotNet.exitCodes[kFw + "v4.0.30319\\installutil.exe"] = 3;
   dotNet.exitCodes[kFw + "v2.0.50727\\installutil.exe"] = 0;
-  Run({
+  RunScript({
       {"Set Variable", {"NO", "FALSE"}},
       {"Run .NET Installer Class", {"C:\\A\\Svc.exe", "TRUE"}},
       {"Run .NET Installer Class", {"C:\\A\\Svc.exe", "$NO$"}},
@@ -231,7 +231,7 @@ TEST_F(DotNetCommandsTest, RunInstallerClass) {
 }
 
 TEST_F(DotNetCommandsTest, QuotedAssemblyTextIsRefusedAndReported) {
-  Run({
+  RunScript({
       {"Set Variable", {"ASM", "C:\\A\\x.dll\" /other \"C:\\B\\y.dll"}},
       {"Register Assembly", {"$ASM$"}},
       {"Generate Native Images", {"$ASM$"}},
@@ -248,7 +248,7 @@ TEST_F(DotNetCommandsTest, RemoveAssembliesCascade) {
   std::string tool4 = "C:\\Temp\\zyr1\\tools1\\zgacy.exe", tool2 = "C:\\Temp\\zyr1\\tools2\\zgac.exe";
   dotNet.exitCodes[tool4] = 2;  // the 4.0 runtime is missing
   dotNet.exitCodes[tool2] = 0;
-  Run({{"Remove Assemblies", {}}});
+  RunScript({{"Remove Assemblies", {}}});
   EXPECT_EQ(dotNet.packagesRead, (std::vector<std::string>{"C:\\Temp\\zyr1\\setup.msi"}));
   EXPECT_EQ(dotNet.toolsWritten, (std::vector<std::string>{tool4, tool2}));
   EXPECT_EQ(Programs(), (std::vector<std::string>{tool4, tool4, tool2, tool2}));
@@ -261,20 +261,20 @@ TEST_F(DotNetCommandsTest, RemoveAssembliesEndsWithTheFrameworkToolAndTheLastRes
   dotNet.assemblies = {{"A", "1.0"}, {"B", "2.0"}};
   std::string tool4 = "tools1\\zgacy.exe";
   dotNet.exitCodes[tool4] = 0;  // the last run decides: A fails, B succeeds
-  Run({{"Remove Assemblies", {}}});
+  RunScript({{"Remove Assemblies", {}}});
   EXPECT_EQ(dotNet.runs.size(), 2u);
 
   dotNet.runs.clear();
   dotNet.toolsWritten.clear();
   dotNet.exitCodes.clear();
-  Run({{"Remove Assemblies", {}}});
+  RunScript({{"Remove Assemblies", {}}});
   ASSERT_EQ(dotNet.runs.size(), 6u);
   EXPECT_EQ(dotNet.runs[4].program, kFw + "v1.1.4322\\gacutil.exe");
   EXPECT_EQ(dotNet.runs[4].folder, kFw + "v1.1.4322\\");
 }
 
 TEST_F(DotNetCommandsTest, RemoveAssembliesWithNothingListedRunsNothing) {
-  Run({{"Remove Assemblies", {}}});
+  RunScript({{"Remove Assemblies", {}}});
   EXPECT_TRUE(dotNet.runs.empty());
   EXPECT_TRUE(dotNet.toolsWritten.empty());
 }

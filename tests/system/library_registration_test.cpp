@@ -29,7 +29,7 @@ TEST(LibraryRegistrationTest, ServerCommandLineIsQuoted) {
 class RegisterLibraryTest : public testing::SystemCommandTest {};
 
 TEST_F(RegisterLibraryTest, DispatchesByKindAndStoresTheResult) {
-  Run({
+  RunScript({
       {"Set Variable", {"DIR", "C:\\\\Program Files\\\\A\\\\"}},
       {"Register Library", {"$DIR$types.tlb", "TRUE", "R1"}},
       {"Register Library", {"$DIR$srv.exe", "FALSE", "$R2$"}},
@@ -51,7 +51,7 @@ TEST_F(RegisterLibraryTest, DispatchesByKindAndStoresTheResult) {
 
 TEST_F(RegisterLibraryTest, FailureStoresFalse) {
   registrar.answer = false;
-  Run({
+  RunScript({
       {"Register Library", {"C:\\A\\missing.tlb", "TRUE", "R"}},
       {"Register Library", {"C:\\A\\q\"uote.exe", "TRUE", "Q"}},
   });

@@ -57,7 +57,7 @@ class ShareCommandsTest : public testing::SystemCommandTest {};
 
 TEST_F(ShareCommandsTest, CreateShareOfAFolderLocallyAndOnAServer) {
   services.texts = {{2, "Daten von $TITLE$"}};
-  Run({
+  RunScript({
       {"Set Variable", {"APP", "C:\\\\Apps\\\\"}},
       {"Create Share", {"$APP$Data\\", "AppData", "Data of $TITLE$"}},
       {"Create Share", {"C:\\Data|SERVER1", "Data", ""}},
@@ -70,7 +70,7 @@ TEST_F(ShareCommandsTest, CreateShareOfAFolderLocallyAndOnAServer) {
 }
 
 TEST_F(ShareCommandsTest, CreateShareOfAPrinter) {
-  Run({{"Create Share", {"Office Laser,winspool|PRN1", "Laser", "ignored"}}});
+  RunScript({{"Create Share", {"Office Laser,winspool|PRN1", "Laser", "ignored"}}});
   std::vector<std::string> calls{"SharePrinter PRN1 Office Laser Laser"};
   EXPECT_EQ(shares.calls, calls);
   EXPECT_TRUE(shares.disks.empty());
@@ -78,7 +78,7 @@ TEST_F(ShareCommandsTest, CreateShareOfAPrinter) {
 
 TEST_F(ShareCommandsTest, DeleteShareByWhatItIs) {
   shares.existing = {{"Data", ShareService::ShareType::Disk}, {"Laser", ShareService::ShareType::Printer}};
-  Run({
+  RunScript({
       {"Delete Share", {"Data"}},
       {"Delete Share", {"Laser|PRN1"}},
       {"Delete Share", {"Gone"}},

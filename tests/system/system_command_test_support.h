@@ -21,20 +21,27 @@ class TranslatingServices : public RunServices {
   }
 };
 
-class SystemCommandTest : public ::testing::Test {
- protected:
-  void Run(std::vector<TestCommand> commands) {
+// A script run over the registered commands; the fakes by default.
+class CommandRunner {
+ public:
+  void RunScript(std::vector<TestCommand> commands) {
     TestScript source;
     source.commands = std::move(commands);
     script = ParseScript(source.Text());
     vars.Clear();
     session.silent = true;
     CommandTable table = MakeBaseCommandTable();
-    RegisterSystemConfigurationCommands(table, {accounts, shares, security, registrar, dotNet});
+    if (registerCommands)
+      registerCommands(table);
+    else
+      RegisterSystemConfigurationCommands(table, {accounts, shares, security, registrar, dotNet});
     table.Add("Set Variable", [](Interpreter& in) { in.Vars().SetVariable(in.Param(1), in.Param(2), "test"); });
     Interpreter interpreter(script, vars, session, host, services, std::move(table));
     interpreter.Run();
   }
+
+  // Registers the commands under test; by default every family over the fakes.
+  std::function<void(CommandTable&)> registerCommands;
 
   struct Host : EngineHost {
     bool FileExists(const std::string&) override { return false; }
@@ -53,5 +60,7 @@ class SystemCommandTest : public ::testing::Test {
   FakeRegistrar registrar;
   FakeDotNet dotNet;
 };
+
+class SystemCommandTest : public ::testing::Test, public CommandRunner {};
 
 }  // namespace qm::testing
