@@ -39,7 +39,7 @@ uint32_t Win32AccountService::AddUser(const std::string& server, const NewUser& 
   info.usri2_acct_expires = TIMEQ_FOREVER;
   DWORD errorIndex = 0;
   uint32_t result = add(ServerName(server).get(), 2, reinterpret_cast<LPBYTE>(&info), &errorIndex);
-  WipeText(password);
+  WipeSecret(password);
   return result;
 }
 

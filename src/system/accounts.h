@@ -28,7 +28,7 @@ uint32_t NewUserFlags(bool cannotChangePassword, bool passwordNeverExpires, bool
 
 // A new account. The password is a secret: whoever holds a copy wipes it.
 struct NewUser {
-  ~NewUser() { WipeText(password); }
+  ~NewUser() { WipeSecret(password); }
   std::string name;
   std::string fullName;
   std::string comment;

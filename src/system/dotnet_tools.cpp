@@ -61,7 +61,7 @@ void RegisterAssembly(Interpreter& in, DotNetPlatform& platform) {
   bool codebase = IsTrue(FlagOr(flags.right, "FALSE"));
   std::string assembly = LocateAssembly(platform, ctx.Vars().Expand(parts.left));
   std::optional<std::string> arguments = RegasmArguments(assembly, registering, codebase);
-  if (!arguments) return ctx.Set("LASTERROR", QuoteRefusal(ctx.Name(), assembly));
+  if (!arguments) return ctx.ReportFailure(QuoteRefusal(ctx.Name(), assembly));
   ToolCascade(in, platform).Run("regasm.exe", kAllVersions, *arguments, ExtractFileDir(assembly));
 }
 
@@ -71,7 +71,7 @@ void GenerateNativeImages(Interpreter& in, DotNetPlatform& platform) {
   bool install = IsTrue(FlagOr(parts.right, "TRUE"));
   std::string assembly = ctx.Vars().Expand(parts.left);
   std::optional<std::string> arguments = NgenArguments(assembly, install, false);
-  if (!arguments) return ctx.Set("LASTERROR", QuoteRefusal(ctx.Name(), assembly));
+  if (!arguments) return ctx.ReportFailure(QuoteRefusal(ctx.Name(), assembly));
   std::string folder = ExtractFileDir(assembly);
   ToolCascade tools(in, platform);
   if (tools.Run("ngen.exe", {kFramework4, kFramework2}, *arguments, folder) == 0) return;
@@ -82,7 +82,7 @@ void RunInstallerClass(Interpreter& in, DotNetPlatform& platform) {
   CommandContext ctx(in);
   std::string assembly = ctx.Expanded(1);
   std::optional<std::string> arguments = InstallUtilArguments(assembly, IsTrue(ctx.PathExpanded(2)));
-  if (!arguments) return ctx.Set("LASTERROR", QuoteRefusal(ctx.Name(), assembly));
+  if (!arguments) return ctx.ReportFailure(QuoteRefusal(ctx.Name(), assembly));
   ToolCascade(in, platform).Run("installutil.exe", kAllVersions, *arguments, ExtractFileDir(assembly));
 }
 
