@@ -6,6 +6,7 @@
 #include "script/text.h"
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/seh_guard.h"
 #include "win32/system_library.h"
 #include "win32/text.h"
 
@@ -62,6 +63,18 @@ bool RegisterLoaded(ITypeLib* library, const std::wstring& path) {
   return SUCCEEDED(::RegisterTypeLib(library, file.data(), helpFolder.empty() ? nullptr : helpFolder.data()));
 }
 
+// The self-registration export and what it returned, for a guarded call.
+struct SelfRegistration {
+  using Entry = HRESULT(STDAPICALLTYPE*)();
+  Entry entry;
+  HRESULT result;
+};
+
+void CallEntry(void* context) {
+  auto* call = static_cast<SelfRegistration*>(context);
+  call->result = call->entry();
+}
+
 bool UnregisterLoaded(ITypeLib* library) {
   using UnRegister = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
   win32::Library oleaut = win32::LoadSystemLibrary("oleaut32.dll");
@@ -104,9 +117,11 @@ bool Win32LibraryRegistrar::StartProgram(const std::string& path, const std::str
 bool Win32LibraryRegistrar::SelfRegister(const std::string& path, bool registering) {
   RegistrationScope scope(path);
   win32::Library library(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  using Entry = HRESULT(STDAPICALLTYPE*)();
-  auto entry = library.Function<Entry>(registering ? "DllRegisterServer" : "DllUnregisterServer");
-  return entry && entry() == S_OK;
+  auto entry = library.Function<SelfRegistration::Entry>(registering ? "DllRegisterServer" : "DllUnregisterServer");
+  if (!entry) return false;
+  // A library that crashes in its registration fails it, and the setup goes on.
+  SelfRegistration call{entry, E_FAIL};
+  return win32::CallGuarded(CallEntry, &call).completed && call.result == S_OK;
 }
 
 }  // namespace qm

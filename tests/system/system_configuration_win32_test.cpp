@@ -268,6 +268,10 @@ TEST(LibraryRegistrarWin32Test, SelfRegisteringLibraryRunsInItsFolder) {
 
   ASSERT_TRUE(win32::WriteWholeFile(folder.path() + "refuse", ""));
   EXPECT_FALSE(registrar.SelfRegister(dll, true)) << "a failing DllRegisterServer";
+  ASSERT_TRUE(win32::WriteWholeFile(folder.path() + "crash", ""));
+  EXPECT_FALSE(registrar.SelfRegister(dll, true)) << "a crashing DllRegisterServer";
+  ::GetCurrentDirectoryA(MAX_PATH, after);
+  EXPECT_STREQ(after, before) << "the current folder comes back after a crash too";
   std::string noExports = folder.path() + "plain.dll";
   Copy(BinFolder() + "qm_test_fake_fusion.dll", noExports);
   EXPECT_FALSE(registrar.SelfRegister(noExports, true)) << "no DllRegisterServer";

@@ -1,6 +1,7 @@
 // A self-registering library for the registration tests: DllRegisterServer writes
 // the current folder it was called in under HKEY_CURRENT_USER, DllUnregisterServer
-// removes the key. A file named "refuse" beside the library makes both fail.
+// removes the key. A file named "refuse" beside the library makes both fail, one
+// named "crash" makes them crash.
 #include <windows.h>
 
 namespace {
@@ -9,12 +10,17 @@ constexpr char kKey[] = "Software\\QuillmereTest\\ComServer";
 
 HMODULE self = nullptr;
 
-bool Refused() {
+bool Beside(const char* name) {
   char path[MAX_PATH] = {};
   DWORD n = ::GetModuleFileNameA(self, path, MAX_PATH);
   while (n > 0 && path[n - 1] != '\\') --n;
-  lstrcpyA(path + n, "refuse");
+  lstrcpyA(path + n, name);
   return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Refused() {
+  if (Beside("crash")) *static_cast<volatile int*>(nullptr) = 1;
+  return Beside("refuse");
 }
 
 }  // namespace
@@ -40,3 +46,4 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllUnregisterServer() {
   if (Refused()) return E_FAIL;
   return ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey) == 0 ? S_OK : S_FALSE;
 }
+
