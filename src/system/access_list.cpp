@@ -66,7 +66,11 @@ void Grant(AccessList& list, const SidBytes& trustee, const std::vector<AccessGr
   // Granting to a null list first makes it present: an entry needs a list to live in.
   MakePresent(list);
   RemoveTrustee(list, trustee);
-  for (const AccessGrant& grant : grants) list.entries.push_back(AllowedAce(trustee, grant));
+  auto inherited = std::find_if(list.entries.begin(), list.entries.end(),
+                                [](const AceBytes& entry) { return ReadAce(entry).flags & kInheritedAce; });
+  std::vector<AceBytes> added;
+  for (const AccessGrant& grant : grants) added.push_back(AllowedAce(trustee, grant));
+  list.entries.insert(inherited, added.begin(), added.end());
 }
 
 void MakePresent(AccessList& list) { list.present = true; }

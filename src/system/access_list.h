@@ -17,6 +17,7 @@ inline constexpr uint8_t kAccessAllowedAce = 0;
 inline constexpr uint8_t kObjectInheritAce = 0x01;
 inline constexpr uint8_t kContainerInheritAce = 0x02;
 inline constexpr uint8_t kInheritOnlyAce = 0x08;
+inline constexpr uint8_t kInheritedAce = 0x10;
 
 // One access-allowed entry to add: rights and inheritance flags.
 struct AccessGrant {

@@ -71,6 +71,15 @@ TEST(AccessListTest, GrantRemovesTheTrusteesEntriesFirst) {
   EXPECT_EQ(ReadAce(list.entries[0]).sid, users);
   EXPECT_EQ(ReadAce(list.entries[1]).mask, 0x1F01FFu);
 
+  // New entries go after the list's own and before the inherited ones.
+  AceBytes inherited = AllowedAce(users, {0x1200A9, kInheritedAce | 3});
+  AccessList mixed{true, 2, {AllowedAce(users, {1, 0}), inherited}};
+  Grant(mixed, everyone, {{0x000F000C, 0}, {0x000F0010, 9}});
+  ASSERT_EQ(mixed.entries.size(), 4u);
+  EXPECT_EQ(ReadAce(mixed.entries[1]).mask, 0x000F000Cu);
+  EXPECT_EQ(ReadAce(mixed.entries[2]).mask, 0x000F0010u);
+  EXPECT_EQ(mixed.entries[3], inherited);
+
   AccessList none;  // a null list gains one when a trustee is granted
   Grant(none, users, {{0x1200A9, 3}});
   EXPECT_TRUE(none.present);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "script/text.h"
@@ -130,16 +130,17 @@ TEST_F(RegistryAclTest, GrantReplacesTheTrusteesEntries) {
   SetAccess({2, 7, 8, 9, 14});
   std::vector<AceFields> entries = Entries();
   ASSERT_FALSE(entries.empty());
-  const AceFields& everyone = entries.back();
-  EXPECT_EQ(SidText(everyone.sid), "S-1-1-0");
-  EXPECT_EQ(everyone.mask, 0x001F01FFu);
-  EXPECT_EQ(everyone.flags & 0x0F, kObjectInheritAce | kContainerInheritAce);
+  auto everyone = std::find_if(entries.begin(), entries.end(),
+                               [](const AceFields& e) { return SidText(e.sid) == "S-1-1-0"; });
+  ASSERT_NE(everyone, entries.end());
+  EXPECT_EQ(everyone->mask, 0x001F01FFu);
+  EXPECT_EQ(everyone->flags, kObjectInheritAce | kContainerInheritAce);
   int count = 0;
   for (const AceFields& e : entries) count += SidText(e.sid) == "S-1-1-0";
   EXPECT_EQ(count, 1) << "both levels leave one entry";
   EXPECT_EQ(entries.size(), before.entries.size() + 1) << "the other trustees' entries stay";
 
-  // The Users group by its identifier: its inherited entry is replaced too.
+  // The Users group by its identifier: its entry from the key's creation is replaced too.
   SetAccess({5, 7, 9, 14}, "S-1-5-32-545");
   count = 0;
   for (const AceFields& e : Entries()) {
