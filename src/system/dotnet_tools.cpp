@@ -1,5 +1,7 @@
 #include "system/dotnet_tools.h"
 
+#include <span>
+
 #include "commands/command_context.h"
 #include "script/text.h"
 #include "system/dotnet_framework.h"
@@ -14,8 +16,8 @@ std::string QuoteRefusal(std::string_view command, std::string_view text) {
          "\" holds a double quote and cannot be passed to a tool";
 }
 
-// The options after an assembly: "assembly|flag|flag"; a missing flag reads as the
-// default given.
+// A flag written after an assembly ("assembly|flag|flag"): missing or empty, it
+// reads as its default.
 std::string FlagOr(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 class ToolCascade {
@@ -23,7 +25,7 @@ class ToolCascade {
   ToolCascade(Interpreter& in, DotNetPlatform& platform) : in_(in), platform_(platform) {}
 
   // Runs the tool of each version in turn until one exits with 0; the last exit code.
-  int Run(std::string_view tool, std::initializer_list<std::string_view> versions, const std::string& arguments,
+  int Run(std::string_view tool, std::span<const std::string_view> versions, const std::string& arguments,
           const std::string& folder) {
     int result = kToolNotStarted;
     for (std::string_view version : versions) {
@@ -43,7 +45,10 @@ class ToolCascade {
   DotNetPlatform& platform_;
 };
 
-constexpr std::initializer_list<std::string_view> kAllVersions{kFramework4, kFramework2, kFramework11};
+// Every version, newest first; ngen of 1.1 takes other arguments than the two after it.
+constexpr std::span<const std::string_view> kAllVersions(kFrameworkVersions);
+constexpr std::span<const std::string_view> kNgenVersions = kAllVersions.first(2);
+constexpr std::span<const std::string_view> kVersion11 = kAllVersions.subspan(2);
 
 // A display name stands for the first file of it found in the assembly cache.
 std::string LocateAssembly(DotNetPlatform& platform, const std::string& assembly) {
@@ -74,8 +79,8 @@ void GenerateNativeImages(Interpreter& in, DotNetPlatform& platform) {
   if (!arguments) return ctx.ReportFailure(QuoteRefusal(ctx.Name(), assembly));
   std::string folder = ExtractFileDir(assembly);
   ToolCascade tools(in, platform);
-  if (tools.Run("ngen.exe", {kFramework4, kFramework2}, *arguments, folder) == 0) return;
-  tools.Run("ngen.exe", {kFramework11}, *NgenArguments(assembly, install, true), folder);
+  if (tools.Run("ngen.exe", kNgenVersions, *arguments, folder) == 0) return;
+  tools.Run("ngen.exe", kVersion11, *NgenArguments(assembly, install, true), folder);
 }
 
 void RunInstallerClass(Interpreter& in, DotNetPlatform& platform) {
