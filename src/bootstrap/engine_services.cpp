@@ -14,6 +14,7 @@
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
@@ -150,6 +151,7 @@ CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
+  RegisterSystemConfigurationCommands(table);
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);
