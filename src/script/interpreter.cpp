@@ -5,6 +5,7 @@
 #include "script/compile_pass.h"
 #include "script/script_error.h"
 #include "script/trace_log.h"
+#include "texts/bootstrap_texts.h"
 
 
 namespace qm {
@@ -12,7 +13,6 @@ namespace qm {
 namespace {
 
 constexpr uint32_t kPumpInterval = 314;  // ms between message pumps at the loop head
-constexpr const char* kRunTimeErrorText = "Runtime error in setup script:";
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The text between the first pair of double quotes, or the whole text without them.
@@ -50,6 +50,9 @@ Interpreter::Outcome Interpreter::Run() {
       return Outcome::CompileFailed;
     case Start::Stop:
       return Outcome::SingleInstanceStop;
+    case Start::LanguageCancelled:
+      EndOfRun();
+      return Outcome::Ended;
     case Start::Run:
       break;
   }
@@ -173,7 +176,9 @@ Interpreter::Start Interpreter::StartRun() {
   for (size_t i = 0; i < script_.CommandCount(); ++i)
     services_.PrepareFeature(i, script_.CommandHeader(i, native, true));
 
-  vars_.DefineVariable("LANGUAGE", services_.ChooseLanguage(script_), tag::kInitialization);
+  std::optional<std::string> language = services_.ChooseLanguage(script_);
+  if (!language) return Start::LanguageCancelled;
+  vars_.DefineVariable("LANGUAGE", *language, tag::kInitialization);
 
   vars_.ApplyCommandLineAssignments();
   lastPump_ = host_.TickCount();
@@ -385,6 +390,7 @@ void Interpreter::LoopHead() {
     loadedLanguage_ = language;
     vars_.DefineVariable("LANGUAGE", language, tag::kInitialization);
   }
+  services_.SetCurrentLanguage(language);
   RecomputeCacheVariables();
   SkipBlocks();
 }
@@ -430,7 +436,7 @@ void Interpreter::ReportRunTimeError(const std::string& text) {
   // A run that ends on an error must not report success to whoever started it.
   if (session_.exitCode == 0) session_.exitCode = 11;
   if (session_.silent) return;
-  std::string message = std::string(kRunTimeErrorText) + "\r\n\r\nSource File: " + script_.SourceFile(current_) +
+  std::string message = BootstrapText(text_id::kRuntimeErrorInScript) + "\r\n\r\nSource File: " + script_.SourceFile(current_) +
                         "\r\nLine Number: " + std::to_string(script_.SourceLine(current_) + 1) + "\r\n\r\n" + text;
   host_.ShowError(MessageCaption(session_), message);
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/retry/unattended_answers.h"
 #include "ui/wizard/dialog_port.h"
