@@ -60,6 +60,12 @@ bool IsKnownLanguageName(std::string_view name) {
   return false;
 }
 
+std::vector<std::string> KnownLanguageNames() {
+  std::vector<std::string> names;
+  for (const LanguageName& language : kLanguages) names.emplace_back(language.name);
+  return names;
+}
+
 std::string LanguageNameOf(int id, LocaleSource& locale) {
   if (auto name = TableLanguageName(id)) return *name;
   return *TableLanguageName(LanguageIdOf(locale.EnglishLanguageName(id)));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -19,6 +20,8 @@ int LanguageIdOf(std::string_view name);
 std::optional<std::string> TableLanguageName(int id);
 // Whether name is a display name of the table, letter case ignored.
 bool IsKnownLanguageName(std::string_view name);
+// Every display name of the table.
+std::vector<std::string> KnownLanguageNames();
 
 // What the engine asks the system about languages (the user's locale).
 class LocaleSource {
