@@ -48,6 +48,7 @@ wait-dialog ready.dfm
 screenshot $shots/$1-ready.png
 click NextButton
 expect-message "$5"
+screenshot $shots/$1-message.png screen
 answer ok
 wait-dialog finish.dfm 60
 screenshot $shots/$1-finish.png
@@ -78,7 +79,8 @@ case "$1" in
     user_locale de_DE.UTF-8
     build_example german
     walk german "$(dialog_steps German German language-dialog-de.png)
-$(example_steps German '&Weiter >' '&Vollständig' 'Sie dürfen dieses Produkt' 'ist einsatzbereit')"
+$(example_steps German '&Weiter >' '&Vollständig' 'Sie dürfen dieses Produkt' \
+      'Die Dateien sind an ihrem Platz. Quillmere Translated Setup ist einsatzbereit.')"
     expect_eq "$rc" 0 "exit code of the German walk"
     ;;
   french_choice)
@@ -93,7 +95,7 @@ $(example_steps German '&Weiter >' '&Vollständig' 'Sie dürfen dieses Produkt' 
     rm -rf "$base"
     build_example french
     walk french "$(dialog_steps German French language-dialog-choice.png)
-$(example_steps French '&Suivant >' '&Complète' 'Vous pouvez installer' "est prêt à l'emploi")" "OVERRIDECACHE=$base_win"
+$(example_steps French '&Suivant >' '&Complète' 'Vous pouvez installer' "Les fichiers sont en place. Quillmere Translated Setup est prêt à l'emploi.")" "OVERRIDECACHE=$base_win"
     expect_eq "$rc" 0 "exit code of the French walk"
     expect_eq "$(head -n1 "$base/$example_revision/setup.lan" 2>/dev/null | tr -d '\r')" French "the cached language"
 
