@@ -6,7 +6,11 @@
 #include "commands/component_file_io.h"
 #include "commands/file_commands.h"
 #include "commands/registry_commands.h"
+#include "commands/plugin_host.h"
+#include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "native/native_commands.h"
+#include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
@@ -40,9 +44,12 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
     : vars_(vars), session_(session), components_(components) {}
 
+EngineServices::~EngineServices() = default;
+
 void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
+  native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -59,13 +66,24 @@ bool EngineServices::PrepareNativeLogBase(const std::string& base) {
   return run_ && PrepareNativeLogSet(run_->Host(), base);
 }
 
+void EngineServices::FlushNativeLog() {
+  if (native_) native_->FlushLogs();
+}
+
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
 
 bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
 
 void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
 
-void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
+void EngineServices::FinalCleanup() {
+  ui::ReleaseWizardDialogs();
+  // A light-mode setup left running gets its files back once it ends; the
+  // wizard is gone meanwhile.
+  FinishProcessCommands();
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) { RunPluginCommand(interpreter); }
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -138,6 +156,8 @@ CommandTable BuildCommandTable() {
   RegisterMessageCommands(table);
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
+  RegisterProcessCommands(table);
+  native::RegisterNativeCommands(table);
   return table;
 }
 

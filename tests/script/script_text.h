@@ -2,6 +2,8 @@
 // a script without the builder.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct TestScript {
   std::vector<std::string> compilerVariables;  // name, value, ...
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
+  std::vector<std::string> sourceFolders;      // per command; missing ones are empty
+  std::vector<std::string> nativeFiles;  // the file catalog
+  int64_t payloadTotal = 0;
 
   std::string Guid(size_t index) const {
     char buffer[64];
@@ -43,7 +48,7 @@ struct TestScript {
       params.push_back(Guid(i));
       for (const std::string& p : commands[i].params) params.push_back(p == "$" ? "$DOLLAR$" : p);
       flags.push_back(commands[i].disabled ? "C" : "");
-      folders.push_back("");
+      folders.push_back(i < sourceFolders.size() ? sourceFolders[i] : "");
       char header[24];
       snprintf(header, sizeof header, "H%07zX", i);
       headers.push_back(header);
@@ -71,8 +76,8 @@ struct TestScript {
     list(compilerVariables);
     lines.push_back("1252");
     list(map);
-    lines.push_back("0");
-    list({});
+    lines.push_back(std::to_string(payloadTotal));
+    list(nativeFiles);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

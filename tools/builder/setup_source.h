@@ -59,6 +59,19 @@ struct Command {
   SourcePos pos;
 };
 
+// A group of the product's files (see file_groups.h).
+struct FileGroupLine {
+  std::string path;       // a file or folder on the build machine, as written
+  std::string companion;  // the value after "=", or empty
+  SourcePos pos;
+};
+
+struct FileGroup {
+  std::string name;
+  SourcePos pos;
+  std::vector<FileGroupLine> lines;
+};
+
 // One "original = translation" line of a translation section, both texts UTF-8 as
 // written (multi-line texts joined with "$NEWLINE$").
 struct TranslationEntry {
@@ -83,6 +96,7 @@ struct SetupSource {
   std::vector<Component> components;
   std::vector<SourceText> pluginCommands;
   std::vector<Command> commands;
+  std::vector<FileGroup> fileGroups;
   std::vector<TranslationSection> translations;
 };
 

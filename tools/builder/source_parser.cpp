@@ -4,7 +4,7 @@
 //   line        := blank | comment | section | entry | block-value | heredoc
 //   comment     := ws "#" any*                      whole lines only
 //   section     := ws "[" name "]" ws               project | variables | components | plugins | script
-//                                                   | "translation" language | "engine texts" language
+//                                                   | "files" name | "translation" language | "engine texts" language
 //   entry       := in [script]:     ws ["~" ws] command-name [":" inline]
 //                  in [project], [variables], [components], translations:  ws key "=" inline
 //                  in [plugins]:    ws plugin-name
@@ -32,6 +32,7 @@
 #include "builder/code_page.h"
 #include "builder/command_names.h"
 #include "builder/compiler_variables.h"
+#include "builder/file_groups.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
 #include "script/text.h"
@@ -106,7 +107,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
   return std::nullopt;
 }
 
-enum class Section { None, Project, Variables, Components, Plugins, Script, Translation, EngineTexts };
+enum class Section { None, Project, Variables, Components, Plugins, Script, Files, Translation, EngineTexts };
 
 std::optional<Section> SectionNamed(std::string_view name) {
   std::string n = ToLower(Trim(name));
@@ -215,6 +216,8 @@ class Parser {
         return StartCommand(t);
       case Section::Plugins:
         return StartPlugin(t);
+      case Section::Files:
+        return StartFileLine(t);
       default:
         return StartKey(t);
     }
@@ -225,15 +228,22 @@ class Parser {
     if (t.back() != ']') return Error(i_, "a section header ends with \"]\"");
     std::string_view inner = t.substr(1, t.size() - 2);
     if (auto translation = TranslationSectionNamed(inner)) return StartTranslationSection(translation->first, translation->second);
-    std::optional<Section> s = SectionNamed(inner);
-    if (s && translationsOnly_) {
+    if (translationsOnly_) {
       section_ = Section::None;
       return Error(i_, "a translations file holds [translation LANGUAGE] and [engine texts LANGUAGE] sections only");
     }
+    if (std::optional<std::string> group = FileGroupSection(inner)) {
+      section_ = Section::Files;
+      group_ = *group;
+      groupPos_ = Pos(i_);
+      if (group_.empty()) Error(i_, "a [files] section names its group: [files NAME]");
+      return;
+    }
+    std::optional<Section> s = SectionNamed(inner);
     if (!s) {
       section_ = Section::None;
       return Error(i_, "unknown section " + std::string(t) +
-                           " (sections: [project], [variables], [components], [plugins], [script], "
+                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME], "
                            "[translation LANGUAGE], [engine texts LANGUAGE])");
     }
     section_ = *s;
@@ -339,6 +349,14 @@ class Parser {
     entry_.name = std::string(t);
   }
 
+  // "path" or "path = companion" of a file group.
+  void StartFileLine(std::string_view t) {
+    Begin(Section::Files);
+    size_t eq = t.find('=');
+    entry_.name = std::string(Trim(t.substr(0, eq)));
+    if (eq != std::string_view::npos && !Trim(t.substr(eq + 1)).empty()) entry_.values.emplace_back(Trim(t.substr(eq + 1)));
+  }
+
   void StartKey(std::string_view t) {
     Begin(section_);
     size_t eq = t.find('=');
@@ -365,6 +383,12 @@ class Parser {
       case Section::Plugins:
         if (!e.values.empty()) Error(e.pos.line, "a plug-in command name takes no values");
         AddPlugin(e);
+        break;
+      case Section::Files:
+        if (e.values.size() > 1) Error(e.pos.line, "a file group line takes one companion value");
+        if (!group_.empty())
+          AddFileGroupLine(source_, group_, groupPos_, e.name, e.values.empty() ? std::string() : e.values[0], e.pos,
+                           diagnostics_);
         break;
       default: {
         std::optional<std::pair<std::string, std::string>> kv = KeyAndValue(e);
@@ -547,6 +571,8 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t i_ = 0;
   Section section_ = Section::None;
+  std::string group_;  // the file group of a [files NAME] section
+  SourcePos groupPos_;
   Entry entry_;
   std::map<std::string, int> projectKeys_;
   SetupSource source_;

@@ -29,6 +29,7 @@
 #include "ui/wizard/dialog_port.h"
 #include "ui/workers/worker_wait.h"
 #include "win32/files.h"
+#include "win32/folder_browser.h"
 
 namespace qm::ui {
 
@@ -271,6 +272,34 @@ class WizardDialogs : public DialogSystem,
     if (dialogWindow_) ::SetForegroundWindow(dialogWindow_);
   }
 
+  // The script's own moves into and out of the notification area.
+  void HideToTray(bool showIcon) {
+    if (showIcon) ShowTrayIcon();
+    HideWindow(dialogWindow_);
+    trayMinimised_ = true;
+  }
+
+  void ShowTrayIcon() {
+    if (!main_) return;
+    main_->ShowTrayIcon(ctx_.vars.Get("TITLE"));
+    main_->SetTaskbarOverlay(true);
+  }
+
+  void RestoreFromTray() {
+    // Brought back as by a click on the icon, also when the script hid the
+    // wizard without an icon to click.
+    trayMinimised_ = true;
+    RestoreWizard();
+  }
+
+  void RemoveTrayIcon() {
+    if (main_) {
+      main_->HideTrayIcon();
+      main_->SetTaskbarOverlay(false);
+    }
+    RestoreFromTray();
+  }
+
   // A page minimised while the tray icon is shown hides in the tray.
   void Minimised(DialogHost& host) override {
     (void)host;
@@ -335,20 +364,8 @@ class WizardDialogs : public DialogSystem,
   }
 
   std::optional<std::string> BrowseForFolder(Page& page) override {
-    BROWSEINFOA info = {};
-    info.hwndOwner = static_cast<DialogHost&>(page).Window();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = nullptr;
-    {
-      PausedTaskbar paused;
-      list = ::SHBrowseForFolderA(&info);
-    }
-    if (!list) return std::nullopt;
-    char path[MAX_PATH] = {};
-    bool ok = ::SHGetPathFromIDListA(list, path) != FALSE;
-    ::CoTaskMemFree(list);
-    if (!ok || !path[0]) return std::nullopt;
-    return std::string(path);
+    PausedTaskbar paused;
+    return win32::BrowseForFolder(static_cast<DialogHost&>(page).Window());
   }
 
   void PlaySoundFile(const std::string& path) override { ::sndPlaySoundA(path.c_str(), SND_ASYNC); }
@@ -610,6 +627,22 @@ void LeaveInstallerProgressMode() {
 
 std::uintptr_t InstallerMessageOwner() {
   return instance ? reinterpret_cast<std::uintptr_t>(instance->InstallerOwner()) : 0;
+}
+
+void WizardHideToTray(bool showIcon) {
+  if (instance) instance->HideToTray(showIcon);
+}
+
+void WizardShowTrayIcon() {
+  if (instance) instance->ShowTrayIcon();
+}
+
+void WizardRestoreFromTray() {
+  if (instance) instance->RestoreFromTray();
+}
+
+void WizardRemoveTrayIcon() {
+  if (instance) instance->RemoveTrayIcon();
 }
 
 void ReleaseWizardDialogs() {

@@ -73,6 +73,15 @@ std::uintptr_t InstallerMessageOwner();
 // buttons, radio groups, mnemonics); true when it took the message.
 bool HandleDialogKeys(MSG& message);
 
+// "System Tray": the wizard hidden in the notification area (with the tray
+// icon and the taskbar overlay when showIcon), the icon and overlay alone, the
+// wizard brought back, and the icon and overlay removed (the wizard back too).
+// Nothing happens before the dialogs exist.
+void WizardHideToTray(bool showIcon);
+void WizardShowTrayIcon();
+void WizardRestoreFromTray();
+void WizardRemoveTrayIcon();
+
 // The interpreter's final clean-up: every host, the design texts and the
 // hidden main window go.
 void ReleaseWizardDialogs();
