@@ -7,7 +7,7 @@
 
 #include "texts/bootstrap_texts.h"
 #include "ui/controls/window_control.h"
-#include "win32/handles.h"
+#include "win32/modal_loop.h"
 
 namespace qm {
 
@@ -138,20 +138,8 @@ std::optional<size_t> LanguageForm::Run(const std::vector<std::string>& language
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
   ::SetFocus(combo);
-  while (result_ == 0) {
-    MSG msg;
-    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      // Asked to quit: as a cancel, and the loops outside see the request too.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      result_ = IDCANCEL;
-      break;
-    }
-    if (!::IsDialogMessageA(window_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
+  // Asked to quit, the dialog counts as cancelled.
+  win32::RunModalLoop(window_, result_, IDCANCEL);
   LRESULT chosen = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
   marks_.clear();
   ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);

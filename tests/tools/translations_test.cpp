@@ -206,6 +206,24 @@ TEST_F(TranslatedBuild, WritesParallelFilesKeyedAsTheEngineLooksThemUp) {
   for (const std::string& text : german) EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
+TEST_F(TranslatedBuild, TextsNumberedByTheirParameterKeepTheirLines) {
+  // A shortcut's name is its text 2 and its description text 4, as the native
+  // engine asks for them: lines 1 and 3 of its key stand in between, untranslated.
+  std::string source = Source(kGerman + "A tool = Ein Werkzeug\n", kFrench) +
+                       "[script]\nCreate Shortcut: $TARGETDIR$tool.cmd | Tool | C:\\Menu | A tool | | | | 0 | 0\n";
+  ASSERT_EQ(Build(source), std::vector<std::string>());
+  std::vector<std::string> keys = FileLines("Demo.mtx"), german = FileLines("translations.German"),
+                           original = FileLines("translations.Original");
+  size_t first = 0;
+  while (first < german.size() && german[first] != "Ein Werkzeug") ++first;
+  ASSERT_GE(first, 3u);
+  ASSERT_LT(first, german.size());
+  for (size_t i = first - 3; i <= first; ++i) EXPECT_EQ(keys[i], keys[first]);
+  EXPECT_NE(keys[first - 4], keys[first]) << "the shortcut's lines start with its text 1";
+  EXPECT_EQ(original[first - 3], "$TARGETDIR$tool.cmd");
+  EXPECT_EQ(german[first - 2], "Tool");
+}
+
 TEST_F(TranslatedBuild, EveryLanguageCarriesTheEngineTextsAndZyrLibTheTable) {
   ASSERT_EQ(Build(Source(kGerman, kFrench)), std::vector<std::string>());
   BootstrapTextSet english;

@@ -1,5 +1,6 @@
 #include "builder/translatable_texts.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "bootstrap/translations.h"
@@ -13,46 +14,58 @@ namespace {
 
 using Use = TranslatableText::Use;
 
-// The parameters a command translates, by text number (text n is parameter
-// params[n - 1]), and how each takes part. A row names what the engine's command
-// passes to its translation hook.
+// The texts a command hands to its translation hook: text number n is parameter
+// `param`, taking part as `use`. Numbers a command skips get the parameter of that
+// number, never translated, so that text n stays on the n-th line of the key.
+struct TranslatedText {
+  int number;
+  size_t param;
+  Use use;
+};
 struct TranslatedParameters {
   std::string_view command;
-  std::vector<std::pair<size_t, Use>> params;
+  std::vector<TranslatedText> texts;
 };
 
 const std::vector<TranslatedParameters>& Table() {
   static const std::vector<TranslatedParameters> table = {
       // A condition's variable name is text 1 of its command, but a name is no text
       // to translate: only the value it is compared with is.
-      {"If", {{1, Use::Kept}, {3, Use::OnRequest}}},
-      {"Else If", {{1, Use::Kept}, {3, Use::OnRequest}}},
-      {"While", {{1, Use::Kept}, {3, Use::OnRequest}}},
-      {"Until", {{1, Use::Kept}, {3, Use::OnRequest}}},
-      {"Set Variable", {{2, Use::OnRequest}}},
-      {"Localization Variable", {{2, Use::Shown}}},
-      {"MessageBox", {{1, Use::Shown}, {2, Use::Shown}}},
-      {"MessageBalloon", {{1, Use::Shown}, {2, Use::Shown}}},
-      {"Define Component", {{1, Use::Shown}, {3, Use::Shown}}},
-      {"Delete Component", {{1, Use::LikeShown}}},
-      {"Set Component State", {{1, Use::LikeShown}}},
-      {"Get Component State", {{1, Use::LikeShown}}},
-      {"Set Component Choice", {{1, Use::LikeShown}}},
-      {"Set Component Space", {{1, Use::LikeShown}}},
-      {"Get Component Space", {{1, Use::LikeShown}}},
-      {"Set Component Visibility", {{1, Use::LikeShown}}},
-      {"Schedule Task", {{1, Use::OnRequest}}},
-      {"Delete Scheduled Task", {{1, Use::OnRequest}}},
-      {"Create User", {{2, Use::OnRequest}, {3, Use::OnRequest}, {9, Use::OnRequest}}},
-      {"Create Group", {{2, Use::OnRequest}}},
-      {"Create Share", {{2, Use::OnRequest}, {3, Use::OnRequest}}},
-      {"Delete Share", {{1, Use::OnRequest}}},
-      {"Set Access Control", {{1, Use::OnRequest}, {6, Use::OnRequest}}},
-      {"Get IIS Site Index", {{1, Use::OnRequest}}},
-      {"Create IIS Site", {{1, Use::OnRequest}}},
-      {"Create Virtual Folder", {{1, Use::OnRequest}, {12, Use::OnRequest}, {13, Use::OnRequest}}},
-      {"Create Media Center", {{5, Use::OnRequest}}},
-      {"System Restore", {{4, Use::OnRequest}}},
+      {"If", {{1, 1, Use::Kept}, {2, 3, Use::OnRequest}}},
+      {"Else If", {{1, 1, Use::Kept}, {2, 3, Use::OnRequest}}},
+      {"While", {{1, 1, Use::Kept}, {2, 3, Use::OnRequest}}},
+      {"Until", {{1, 1, Use::Kept}, {2, 3, Use::OnRequest}}},
+      {"Set Variable", {{1, 2, Use::OnRequest}}},
+      {"Localization Variable", {{1, 2, Use::Shown}}},
+      {"MessageBox", {{1, 1, Use::Shown}, {2, 2, Use::Shown}}},
+      {"MessageBalloon", {{1, 1, Use::Shown}, {2, 2, Use::Shown}}},
+      {"Define Component", {{1, 1, Use::Shown}, {2, 3, Use::Shown}}},
+      {"Delete Component", {{1, 1, Use::LikeShown}}},
+      {"Set Component State", {{1, 1, Use::LikeShown}}},
+      {"Get Component State", {{1, 1, Use::LikeShown}}},
+      {"Set Component Choice", {{1, 1, Use::LikeShown}}},
+      {"Set Component Space", {{1, 1, Use::LikeShown}}},
+      {"Get Component Space", {{1, 1, Use::LikeShown}}},
+      {"Set Component Visibility", {{1, 1, Use::LikeShown}}},
+      {"Schedule Task", {{1, 1, Use::OnRequest}}},
+      {"Delete Scheduled Task", {{1, 1, Use::OnRequest}}},
+      // The native engine's operations number their texts by parameter.
+      {"Install Service",
+       {{4, 4, Use::OnRequest}, {5, 5, Use::OnRequest}, {6, 6, Use::OnRequest}, {9, 9, Use::OnRequest},
+        {10, 10, Use::OnRequest}}},
+      {"Create Shortcut", {{2, 2, Use::OnRequest}, {4, 4, Use::OnRequest}}},
+      {"Create File Type", {{1, 1, Use::OnRequest}, {3, 3, Use::OnRequest}}},
+      {"Control Service", {{1, 1, Use::OnRequest}}},
+      {"Create User", {{1, 2, Use::OnRequest}, {2, 3, Use::OnRequest}, {3, 9, Use::OnRequest}}},
+      {"Create Group", {{1, 2, Use::OnRequest}}},
+      {"Create Share", {{1, 2, Use::OnRequest}, {2, 3, Use::OnRequest}}},
+      {"Delete Share", {{1, 1, Use::OnRequest}}},
+      {"Set Access Control", {{1, 1, Use::OnRequest}, {2, 6, Use::OnRequest}}},
+      {"Get IIS Site Index", {{1, 1, Use::OnRequest}}},
+      {"Create IIS Site", {{1, 1, Use::OnRequest}}},
+      {"Create Virtual Folder", {{1, 1, Use::OnRequest}, {2, 12, Use::OnRequest}, {3, 13, Use::OnRequest}}},
+      {"Create Media Center", {{1, 5, Use::OnRequest}}},
+      {"System Restore", {{1, 4, Use::OnRequest}}},
   };
   return table;
 }
@@ -125,12 +138,18 @@ std::vector<TranslatableText> CommandTexts(const SetupSource& source, const Scri
     if (const TranslatedParameters* row = RowOf(command.name)) {
       bool variable = command.name == "Localization Variable";
       std::string key = variable ? LocalizationVariableKey(ToUpper(NameOrAsWritten(parameter(1)))) : sections.commandGuids[i];
-      for (const auto& [k, use] : row->params) {
+      int last = 0;
+      for (const TranslatedText& text : row->texts) last = std::max(last, text.number);
+      for (int number = 1; number <= last; ++number) {
+        TranslatedText text{number, static_cast<size_t>(number), Use::Kept};
+        for (const TranslatedText& listed : row->texts)
+          if (listed.number == number) text = listed;
+        size_t k = text.param;
         TranslatableText t;
         t.key = key;
         t.text = parameter(k);
         t.written = k <= count ? command.parameters[k - 1] : std::string();
-        t.use = use;
+        t.use = text.use;
         t.group = i;
         t.disabled = command.disabled;
         t.pos = command.pos;
