@@ -48,7 +48,7 @@ LanguageSelection SelectLanguage(const LanguageSelectionInputs& in, Translations
   std::vector<std::string> languages = ListLanguages(translations, in.supportFolder);
   translations.SetAvailable(languages);
   if (languages.empty()) return out;
-  if (auto listed = translations.AvailableName(in.defaultLanguage)) out.language = in.defaultLanguage;
+  if (translations.AvailableName(in.defaultLanguage)) out.language = in.defaultLanguage;
 
   bool patching = files.Exists(in.supportFolder + in.baseName + ".msp");
   if (in.dialogAllowed && !in.maintenance && !patching) {
