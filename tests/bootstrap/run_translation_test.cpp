@@ -131,6 +131,24 @@ TEST_F(RunTranslationTest, CommandTextsFollowTheLanguageInEffect) {
   EXPECT_EQ(vars.Get("LATER"), "Yes");
 }
 
+TEST_F(RunTranslationTest, EmptyingLanguageStopsTranslatingUntilItIsSetAgain) {
+  source.commands = {
+      {"Set Variable", {"LANGUAGE", "German"}},
+      {"Set Variable", {"LANGUAGE", ""}},
+      {"Set Variable", {"OFF", "Yes"}},
+      {"Set Variable", {"LANGUAGE", "German"}},
+      {"Set Variable", {"ON", "Yes"}},
+  };
+  Put("Demo.mtx", {source.Guid(2), source.Guid(4)});
+  Put("translations.Map", {"", ""});
+  Put("translations.Original", {"Yes", "Yes"});
+  Put("translations.German", {"Ja", "Ja"});
+  Put("translations.English", {"Yes", "Yes"});
+  Run();
+  EXPECT_EQ(vars.Get("OFF"), "Yes");
+  EXPECT_EQ(vars.Get("ON"), "Ja") << "German is still loaded: in effect again without a new load";
+}
+
 TEST_F(RunTranslationTest, TheDefaultLanguageIsLoadedBeforeTheFirstCommand) {
   source.commands = {{"Set Variable", {"ANSWER", "Yes"}}};
   Put("Demo.mtx", {source.Guid(0)});
