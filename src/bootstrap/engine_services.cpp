@@ -134,6 +134,7 @@ void EngineServices::WriteCacheData() {
   ComponentData current = CollectComponentData(components_, vars_, run_->persistedVariables, run_->bitnessMode,
                                                ShortFolderName(dataFolder));
   WriteDataFile(path, current, session_.cacheWritten, run_->bitnessMode);
+  languages_.SaveCachedLanguage(folder);
 }
 
 void EngineServices::FinishRun() {
