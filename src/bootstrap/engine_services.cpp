@@ -7,6 +7,7 @@
 #include "commands/file_commands.h"
 #include "commands/registry_commands.h"
 #include "commands/variable_commands.h"
+#include "media/media_commands.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
@@ -137,6 +138,7 @@ CommandTable BuildCommandTable() {
   RegisterMessageCommands(table);
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
+  media::RegisterMediaCommands(table);
   return table;
 }
 

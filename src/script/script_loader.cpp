@@ -27,6 +27,20 @@ class SectionReader {
 
   std::string Line(int section) { return Next(section); }
 
+  // An optional list introduced by its marker line; whatever else follows is
+  // ignored, as before. Ends at a "$" line or at the end of the text.
+  std::vector<std::string> OptionalList(std::string_view marker) {
+    std::vector<std::string> items;
+    if (pos_ >= text_.size() || Peek() != marker) return items;
+    Next(0);
+    while (pos_ < text_.size()) {
+      std::string line = Next(0);
+      if (line == "$") break;
+      items.push_back(std::move(line));
+    }
+    return items;
+  }
+
   int32_t Int32(int section) {
     std::string line = Next(section);
     auto value = ParseInt32(line);
@@ -42,6 +56,11 @@ class SectionReader {
   }
 
  private:
+  std::string_view Peek() const {
+    size_t end = text_.find_first_of("\r\n", pos_);
+    return text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
+  }
+
   std::string Next(int section) {
     if (pos_ >= text_.size()) Fail(section, "unexpected end of the compiled script");
     size_t end = text_.find_first_of("\r\n", pos_);
@@ -105,6 +124,7 @@ CompiledScript ParseScript(std::string_view text) {
   s.sourceMap = in.List(25);
   s.payloadTotal = in.Int64(26);
   s.nativeFiles = in.List(27);
+  s.webMediaDigests = in.OptionalList(kWebMediaDigestsMarker);
   return s;
 }
 

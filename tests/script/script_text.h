@@ -23,6 +23,11 @@ struct TestScript {
   std::vector<std::string> compilerVariables;  // name, value, ...
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
+  std::vector<std::string> mediaFolders;       // section 15, by command index (missing: empty)
+  std::vector<std::string> webMediaPasswords;  // block, scrambled password, ...
+  std::vector<std::string> webMediaFileMap;    // base, path, sub-folder, ...
+  std::vector<std::string> webMediaDigests;    // block, SHA-256, ... (none: no digest list)
+  int codePage = 1252;
 
   std::string Guid(size_t index) const {
     char buffer[64];
@@ -43,7 +48,7 @@ struct TestScript {
       params.push_back(Guid(i));
       for (const std::string& p : commands[i].params) params.push_back(p == "$" ? "$DOLLAR$" : p);
       flags.push_back(commands[i].disabled ? "C" : "");
-      folders.push_back("");
+      folders.push_back(i < mediaFolders.size() ? mediaFolders[i] : std::string());
       char header[24];
       snprintf(header, sizeof header, "H%07zX", i);
       headers.push_back(header);
@@ -59,20 +64,24 @@ struct TestScript {
     list(plugins);
     for (const char* item : {"Publisher", "Contact", "help", "update", "comments"}) lines.push_back(item);
     lines.push_back(version);
-    list({});
+    list(webMediaPasswords);
     list(folders);
     lines.push_back(std::to_string(layout));
     list(components);
     lines.push_back(revisionCode);
-    list({});
+    list(webMediaFileMap);
     lines.push_back("FALSE");
     lines.push_back("English");
     list(headers);
     list(compilerVariables);
-    lines.push_back("1252");
+    lines.push_back(std::to_string(codePage));
     list(map);
     lines.push_back("0");
     list({});
+    if (!webMediaDigests.empty()) {
+      lines.push_back("KUVO-WEBMEDIA-SHA256");
+      list(webMediaDigests);
+    }
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
