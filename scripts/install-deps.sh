@@ -16,6 +16,7 @@ packages=(
   wine wine32 wine64
   xvfb xauth x11-apps imagemagick xdotool
   libxml2-dev
+  fonts-wine
   nginx-light
 )
 

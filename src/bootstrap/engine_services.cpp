@@ -6,6 +6,8 @@
 #include "commands/component_file_io.h"
 #include "commands/file_commands.h"
 #include "commands/registry_commands.h"
+#include "commands/plugin_host.h"
+#include "commands/process_commands.h"
 #include "commands/variable_commands.h"
 #include "media/media_commands.h"
 #include "native/native_log_set.h"
@@ -20,6 +22,10 @@
 namespace qm {
 
 namespace {
+
+// How the commands of this run that install files get their media (the web
+// media state of the run lives in the command table's media commands).
+media::CommandMediaProvider commandMedia;
 
 // A cache file that cannot be read counts as missing: the run goes on with what the
 // setup was built with, as it would on a first install.
@@ -66,7 +72,23 @@ bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
 
 void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
 
-void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
+void EngineServices::FinalCleanup() {
+  ui::ReleaseWizardDialogs();
+  // A light-mode setup left running gets its files back once it ends; the
+  // wizard is gone meanwhile.
+  FinishProcessCommands();
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) {
+  // A plug-in that belongs to a web media block needs that block's files first.
+  std::string mediaFolder = interpreter.Script().SourceFolder(interpreter.CurrentIndex());
+  if (commandMedia && !commandMedia(interpreter, mediaFolder)) {
+    RollBackAfterCancel();
+    interpreter.EndRun();
+    return;
+  }
+  RunPluginCommand(interpreter);
+}
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -138,7 +160,8 @@ CommandTable BuildCommandTable() {
   RegisterMessageCommands(table);
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
-  media::RegisterMediaCommands(table);
+  RegisterProcessCommands(table);
+  commandMedia = media::RegisterMediaCommands(table);
   return table;
 }
 

@@ -68,10 +68,10 @@ struct MediaCommandsTest : ::testing::Test {
   // Commands, and the media folder of each (by position; "" for none).
   void Run(std::vector<std::pair<TestCommand, std::string>> commands) {
     source.commands.clear();
-    source.mediaFolders.clear();
+    source.sourceFolders.clear();
     for (auto& [command, folder] : commands) {
       source.commands.push_back(std::move(command));
-      source.mediaFolders.push_back(std::move(folder));
+      source.sourceFolders.push_back(std::move(folder));
     }
     script = ParseScript(source.Text());
     CommandTable table = MakeBaseCommandTable();

@@ -23,7 +23,7 @@ struct TestScript {
   std::vector<std::string> compilerVariables;  // name, value, ...
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
-  std::vector<std::string> mediaFolders;       // section 15, by command index (missing: empty)
+  std::vector<std::string> sourceFolders;      // per command; missing ones are empty
   std::vector<std::string> webMediaPasswords;  // block, scrambled password, ...
   std::vector<std::string> webMediaFileMap;    // base, path, sub-folder, ...
   std::vector<std::string> webMediaDigests;    // block, SHA-256, ... (none: no digest list)
@@ -48,7 +48,7 @@ struct TestScript {
       params.push_back(Guid(i));
       for (const std::string& p : commands[i].params) params.push_back(p == "$" ? "$DOLLAR$" : p);
       flags.push_back(commands[i].disabled ? "C" : "");
-      folders.push_back(i < mediaFolders.size() ? mediaFolders[i] : std::string());
+      folders.push_back(i < sourceFolders.size() ? sourceFolders[i] : "");
       char header[24];
       snprintf(header, sizeof header, "H%07zX", i);
       headers.push_back(header);
