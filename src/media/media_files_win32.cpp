@@ -1,9 +1,11 @@
 // The file system of media provisioning over Win32. Names that come out of an
 // archive or a file map may not fit the ANSI code page, so the tree walks and
 // moves use the wide-character calls throughout.
-#include "media/media_files_win32.h"
-
+// windows.h first: its names for the file functions (DeleteFile...) then apply
+// to the interface and to this implementation alike.
 #include <windows.h>
+
+#include "media/media_files_win32.h"
 
 #include <algorithm>
 #include <functional>

@@ -27,7 +27,7 @@ server_tests() {  # ARGS: runs media_server_tests.exe with the server's address 
   QM_MEDIA_URL=$media_url \
   QM_MEDIA_SHA256=$(sha256sum "$docroot/web/WEB1.7zip" | cut -d' ' -f1) \
   QM_MEDIA_BIG_SHA256=$(sha256sum "$docroot/big/WEB1.7zip" | cut -d' ' -f1) \
-  QM_MEDIA_ARCHIVE=$(winepath -w "$docroot/web/WEB1.7zip" 2>/dev/null) \
+  QM_MEDIA_ARCHIVE=$(winepath -w "$docroot/big/WEB1.7zip" 2>/dev/null) \
     timeout 240 wine "$QM_BIN/media_server_tests.exe" --gtest_brief=1 "$@" </dev/null 2>&1 | tr -d '\r'
   return "${PIPESTATUS[0]}"
 }
@@ -39,9 +39,9 @@ case "$1" in
     out=$(server_tests) || fail "media_server_tests: $out"
     expect_contains "$out" "PASSED" "media_server_tests ran"
     log=$(cat "$media_log")
-    expect_contains "$log" "GET /web/WEB1.7zip range=[bytes=2952-] 206" "the partial archive continued from 2048 bytes before its end"
-    expect_contains "$log" "GET /private/web/WEB1.7zip range=[] 200" "the credentials reached the server"
-    expect_contains "$log" "GET /missing/WEB1.7zip range=[] 404" "the first URL was not found"
+    expect_contains "$log" "GET /big/WEB1.7zip range=[bytes=2952-] 206" "the partial archive continued from 2048 bytes before its end"
+    expect_contains "$log" "GET /private/web/WEB1.7zip range=[-] 200" "the credentials reached the server"
+    expect_contains "$log" "GET /missing/WEB1.7zip range=[-] 404" "the first URL was not found"
     ;;
   cut)
     make_archives

@@ -167,7 +167,7 @@ TEST_F(MediaServerTest, TheHttpClientContinuesAPartialArchive) {
     partial << whole.substr(0, 5000);
   }
   DownloadSettings settings;
-  DownloadRequest request{server + "/web/WEB1.7zip", target, &settings, 10};
+  DownloadRequest request{server + "/big/WEB1.7zip", target, &settings, 10};
   EXPECT_TRUE(HttpClientDownload(request, [](int, const std::string&) { return true; }));
   EXPECT_EQ(ReadFile(target), whole);  // the server log shows the range from byte 2952
 }
