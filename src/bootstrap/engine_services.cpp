@@ -10,6 +10,8 @@
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
 #include "media/media_commands.h"
+#include "native/native_commands.h"
+#include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
@@ -47,9 +49,12 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
     : vars_(vars), session_(session), components_(components) {}
 
+EngineServices::~EngineServices() = default;
+
 void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
+  native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -66,6 +71,10 @@ bool EngineServices::PrepareNativeLogBase(const std::string& base) {
   return run_ && PrepareNativeLogSet(run_->Host(), base);
 }
 
+void EngineServices::FlushNativeLog() {
+  if (native_) native_->FlushLogs();
+}
+
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
 
 bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
@@ -77,6 +86,10 @@ void EngineServices::FinalCleanup() {
   // A light-mode setup left running gets its files back once it ends; the
   // wizard is gone meanwhile.
   FinishProcessCommands();
+}
+
+void EngineServices::RollBackAfterCancel() {
+  if (run_) native::RollBackIfAllowed(*run_);
 }
 
 void EngineServices::RunPlugin(Interpreter& interpreter) {
@@ -161,7 +174,9 @@ CommandTable BuildCommandTable() {
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
+  native::RegisterNativeCommands(table);
   commandMedia = media::RegisterMediaCommands(table);
+  native::SetMediaProvider(commandMedia);
   return table;
 }
 

@@ -42,7 +42,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-static bool WriteAll(HANDLE file, const std::string& data) {
+bool WriteAll(void* file, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     DWORD chunk = 0;

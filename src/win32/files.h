@@ -30,6 +30,9 @@ bool ForceDirectories(const std::string& path, std::vector<std::string>* created
 // met on the way is removed as an entry; what it points to is never entered.
 void DeleteTree(const std::string& folder, int passes = 3);
 
+// Writes all of data at the file handle's position; false on any failure.
+bool WriteAll(void* file, const std::string& data);
+
 // Size of a file in bytes, or -1.
 long long FileSize(const std::string& path);
 

@@ -2,6 +2,8 @@
 // a script without the builder.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct TestScript {
   std::vector<std::string> webMediaFileMap;    // base, path, sub-folder, ...
   std::vector<std::string> webMediaDigests;    // block, SHA-256, ... (none: no digest list)
   int codePage = 1252;
+  std::vector<std::string> nativeFiles;  // the file catalog
+  int64_t payloadTotal = 0;
 
   std::string Guid(size_t index) const {
     char buffer[64];
@@ -76,8 +80,8 @@ struct TestScript {
     list(compilerVariables);
     lines.push_back(std::to_string(codePage));
     list(map);
-    lines.push_back("0");
-    list({});
+    lines.push_back(std::to_string(payloadTotal));
+    list(nativeFiles);
     if (!webMediaDigests.empty()) {
       lines.push_back("KUVO-WEBMEDIA-SHA256");
       list(webMediaDigests);
