@@ -72,6 +72,16 @@ struct FileGroup {
   std::vector<FileGroupLine> lines;
 };
 
+// A web media block of a layout-2 setup: the file groups it carries, the URLs
+// it is downloaded from, its password.
+struct WebMediaSource {
+  std::string name;
+  SourcePos pos;
+  std::vector<SourceText> groups;
+  std::vector<SourceText> urls;
+  SourceText password;
+};
+
 struct SetupSource {
   ProjectInfo project;
   std::vector<CompilerVariable> compilerVariables;
@@ -79,6 +89,7 @@ struct SetupSource {
   std::vector<SourceText> pluginCommands;
   std::vector<Command> commands;
   std::vector<FileGroup> fileGroups;
+  std::vector<WebMediaSource> webMedia;
 };
 
 }  // namespace qm::builder

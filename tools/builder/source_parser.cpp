@@ -33,6 +33,7 @@
 #include "builder/file_groups.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
+#include "builder/web_media.h"
 #include "script/text.h"
 
 namespace qm::builder {
@@ -105,7 +106,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
   return std::nullopt;
 }
 
-enum class Section { None, Project, Variables, Components, Plugins, Script, Files };
+enum class Section { None, Project, Variables, Components, Plugins, Script, Files, WebMedia };
 
 std::optional<Section> SectionNamed(std::string_view name) {
   std::string n = ToLower(Trim(name));
@@ -139,6 +140,7 @@ class Parser {
     FinishEntry();
     CheckProject();
     CheckCommandNames();
+    CompleteWebMediaCommands(source_, diagnostics_);
     return std::move(source_);
   }
 
@@ -215,11 +217,19 @@ class Parser {
       if (group_.empty()) Error(i_, "a [files] section names its group: [files NAME]");
       return;
     }
+    if (std::optional<std::string> block = WebMediaSection(t.substr(1, t.size() - 2))) {
+      section_ = Section::WebMedia;
+      group_ = *block;
+      groupPos_ = Pos(i_);
+      if (group_.empty()) Error(i_, "a [web media] section names its block: [web media NAME]");
+      return;
+    }
     std::optional<Section> s = SectionNamed(t.substr(1, t.size() - 2));
     if (!s) {
       section_ = Section::None;
       return Error(i_, "unknown section " + std::string(t) +
-                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME])");
+                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME], "
+                           "[web media NAME])");
     }
     section_ = *s;
   }
@@ -351,6 +361,8 @@ class Parser {
         if (e.section == Section::Project) SetProjectValue(kv->first, kv->second, e.pos);
         if (e.section == Section::Variables) AddCompilerVariable(kv->first, kv->second, e.pos);
         if (e.section == Section::Components) AddComponent(kv->first, kv->second, e.pos);
+        if (e.section == Section::WebMedia && !group_.empty())
+          AddWebMediaValue(source_, group_, groupPos_, kv->first, kv->second, e.pos, diagnostics_);
         break;
       }
     }
@@ -509,7 +521,7 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t i_ = 0;
   Section section_ = Section::None;
-  std::string group_;  // the file group of a [files NAME] section
+  std::string group_;  // the file group of a [files NAME] section, the block of a [web media NAME] one
   SourcePos groupPos_;
   Entry entry_;
   std::map<std::string, int> projectKeys_;
