@@ -9,7 +9,14 @@ source "$(dirname "$0")/media_server.sh"
 
 revision="{5E2A7C10-0000-4000-8000-0000000000AA}"
 docroot="$work/docroot"
-trap 'media_server_down; rm -rf "$work" "$WINEPREFIX/drive_c/media-test" "$WINEPREFIX/drive_c/qm-e2e-media"' EXIT
+cleanup() {
+  media_server_down
+  rm -rf "$work" "$WINEPREFIX/drive_c/media-test" "$WINEPREFIX/drive_c/qm-e2e-media"
+  # The example's installer cache and registry key.
+  find "$WINEPREFIX/drive_c" -maxdepth 4 -type d -name '{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}' -exec rm -rf {} + 2>/dev/null
+  wine reg delete 'HKLM\Software\Quillmere Samples\Web Media' /f >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
 
 # WEB1.7zip: WEB1\app.txt and WEB1\docs\readme.txt, password "pw" (names
 # encrypted too); big/WEB1.7zip the same with 3 MB of noise beside them.
@@ -87,6 +94,37 @@ Extract 7Zip Archive: $dest\missing.7z | $dest\out4\ | R4 | | TRUE | TRUE
 CHECK: R4 | 0 | The archive file was not found | 14
 SCRIPT
     expect_eq "$(cat "$WINEPREFIX/drive_c/qm-e2e-media/out/WEB1/app.txt")" "the application" "the extracted file"
+    ;;
+  layout2 | layout2_tampered)
+    # The example: the program group downloaded from the server, the guide from
+    # the offline media, both installed by the native engine from the cache.
+    "$QM_BUILDER" "$e2e_dir/../../examples/web-media/setup.qms" -o "$work/wm" \
+      --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+    mkdir -p "$docroot"
+    cp "$work/wm/web/PROGRAM.7zip" "$docroot/"
+    # An archive the setup was not built with, in place of the right one.
+    [ "$1" = layout2_tampered ] && head -c 4096 /dev/urandom >"$docroot/PROGRAM.7zip"
+    media_server_up "$docroot"
+    installed="$WINEPREFIX/drive_c/qm-e2e-media/installed"
+    run wm /s "MEDIASERVER=$media_url" 'TARGETDIR=C:\qm-e2e-media\installed\' '/l=C:\e2e-trace.txt'
+    cache=$(find "$WINEPREFIX/drive_c" -type d -name '{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}' 2>/dev/null | head -n 1)
+    if [ "$1" = layout2 ]; then
+      expect_eq "$rc" 0 "exit code of the example"
+      expect_eq "$(tr -d '\r' <"$installed/about.txt" 2>/dev/null)" \
+        "The program of the web media sample, downloaded when the setup ran." "the downloaded program file"
+      expect_eq "$(tr -d '\r' <"$installed/Docs/guide.txt" 2>/dev/null)" \
+        "The guide of the web media sample, shipped beside the setup." "the offline guide"
+      expect_contains "$(cat "$media_log")" "GET /PROGRAM.7zip range=[-] 200" "the archive was downloaded"
+      [ -f "$cache/PROGRAM/{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}" ] || fail "no completion marker in $cache/PROGRAM"
+      [ -f "$cache/OFFLINE/{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}" ] || fail "no completion marker in $cache/OFFLINE"
+      [ -e "$cache/PROGRAM.7zip" ] && fail "the downloaded archive was kept after its extraction"
+    else
+      expect_eq "$rc" 1603 "exit code of a setup whose archive does not match"
+      [ -e "$installed/about.txt" ] && fail "a file of an archive that does not match was installed"
+      [ -d "$cache/PROGRAM" ] && fail "a media folder was left after the failure"
+      expect_contains "$(grep -c 'GET /PROGRAM.7zip' "$media_log")" "3" "three passes"
+    fi
+    case "$trace" in *"sample media"*) fail "the archive's password reached the trace" ;; esac
     ;;
   *)
     echo "unknown case $1" >&2
