@@ -150,7 +150,7 @@ class ComPtr {
 // apartment the thread already has; every successful initialisation is balanced.
 class ComScope {
  public:
-  ComScope() : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  explicit ComScope(DWORD model = COINIT_APARTMENTTHREADED) : owned_(SUCCEEDED(::CoInitializeEx(nullptr, model))) {}
   ~ComScope() {
     if (owned_) ::CoUninitialize();
   }
