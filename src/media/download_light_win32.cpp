@@ -116,19 +116,6 @@ class BindCallback : public IBindStatusCallback, public IHttpNegotiate {
   DWORD responseCode_ = 0;
 };
 
-class ComInitialised {
- public:
-  ComInitialised() : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComInitialised() {
-    if (owned_) ::CoUninitialize();
-  }
-  ComInitialised(const ComInitialised&) = delete;
-  ComInitialised& operator=(const ComInitialised&) = delete;
-
- private:
-  bool owned_;
-};
-
 class ErrorModeScope {
  public:
   ErrorModeScope() : previous_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {}
@@ -145,7 +132,7 @@ class ErrorModeScope {
 bool LightDownload(const DownloadRequest& request, const DownloadProgress& progress, bool& available) {
   ReceiveTimeoutScope timeout(InternetSettingsTimeout(), request.timeoutSeconds);
   available = true;
-  ComInitialised com;
+  win32::ComScope com;
   ErrorModeScope errorMode;
   win32::Library urlmon = win32::LoadSystemLibrary("urlmon.dll");
   auto toCacheFile = urlmon.Function<DownloadToCacheFile>("URLDownloadToCacheFileA");

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_media.h"
-#include "fake_worker_port.h"
-#include "script/variables.h"
 
 namespace qm::media {
 namespace {
@@ -13,13 +11,7 @@ using testing::FakeMediaFiles;
 using testing::FakePrompts;
 using testing::FakeTransports;
 
-struct PassFixture : ::testing::Test {
-  TVariableManager vars;
-  FakeMediaFiles files;
-  FakeTransports transports{files};
-  TransportMode mode;
-  qm::testing::FakeWorkerPort workers{vars};
-
+struct PassFixture : ::testing::Test, testing::FakeMedia {
   bool Pass(const DownloadJob& job) {
     bool ok = false;
     workers.Run({"thyTimer", [&](WorkerControl& control) { ok = DownloadPass(job, transports, mode, files, control); }},

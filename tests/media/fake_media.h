@@ -14,8 +14,10 @@
 #include "media/archive_access.h"
 #include "media/download.h"
 #include "media/media_files.h"
+#include "fake_worker_port.h"
 #include "media/provision.h"
 #include "script/text.h"
+#include "script/variables.h"
 
 namespace qm::media::testing {
 
@@ -254,6 +256,19 @@ class FakePrompts : public MediaPrompts {
     queue.pop_front();
     return value;
   }
+};
+
+// All of the fakes, wired together as provisioning uses them (no waits between
+// download passes).
+struct FakeMedia {
+  TVariableManager vars;
+  FakeMediaFiles files;
+  FakeArchives archives{files};
+  FakeTransports transports{files};
+  TransportMode mode;
+  FakePrompts prompts;
+  qm::testing::FakeWorkerPort workers{vars};
+  MediaServices services{files, archives, transports, mode, prompts, workers, 0};
 };
 
 }  // namespace qm::media::testing

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/variable_commands.h"
+#include "command_run.h"
 #include "fake_media.h"
-#include "fake_variable_platform.h"
-#include "fake_worker_port.h"
 #include "media/scrambled_password.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
@@ -23,37 +21,19 @@ using testing::FakeTransports;
 constexpr const char* kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 const std::string kData = std::string("c:\\cache\\") + kRevision + "\\";
 
-struct Host : EngineHost {
-  std::vector<std::string> errors;
-  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
-  bool FileExists(const std::string&) override { return false; }
-  bool AcquireInstance(const std::string&) override { return true; }
-  void ReleaseInstance(const std::string&) override {}
-};
-
-struct Services : RunServices {
-  int rollbacks = 0;
+struct Services : qm::testing::CountingServices {
   std::string CacheBase(bool) override { return "c:\\cache\\"; }
-  void RollBackAfterCancel() override { ++rollbacks; }
 };
 
 // Runs a script with the media commands and a stand-in for an install-time
 // command ("Install Files"), which gets its media through the provider first
 // and records that it went on; when the provider answers false it ends the
 // script after rolling back, as the install commands do after their failures.
-struct MediaCommandsTest : ::testing::Test {
-  TVariableManager vars;
+struct MediaCommandsTest : ::testing::Test, testing::FakeMedia {
   Session session;
-  Host host;
-  Services services;
+  qm::testing::RecordingHost host;
+  Services runServices;
   qm::testing::FakeVariablePlatform variablePlatform;
-  FakeMediaFiles files;
-  FakeArchives archives{files};
-  FakeTransports transports{files};
-  TransportMode mode;
-  FakePrompts prompts;
-  qm::testing::FakeWorkerPort workers{vars};
-  MediaServices media{files, archives, transports, mode, prompts, workers, 0};
   qm::testing::TestScript source;
   CompiledScript script;
   std::vector<std::string> installed;  // media folders of the install commands that went on
@@ -76,7 +56,7 @@ struct MediaCommandsTest : ::testing::Test {
     script = ParseScript(source.Text());
     CommandTable table = MakeBaseCommandTable();
     RegisterVariableCommands(table, variablePlatform);
-    CommandMediaProvider provide = RegisterMediaCommands(table, media);
+    CommandMediaProvider provide = RegisterMediaCommands(table, services);
     table.Add("Install Files", [this, provide](Interpreter& in) {
       std::string folder = in.Script().SourceFolder(in.CurrentIndex());
       if (!provide(in, folder)) {
@@ -87,7 +67,7 @@ struct MediaCommandsTest : ::testing::Test {
       installed.push_back(folder);
     });
     session.silent = false;
-    Interpreter interpreter(script, vars, session, host, services, std::move(table));
+    Interpreter interpreter(script, vars, session, host, runServices, std::move(table));
     interpreter.Run();
   }
 
@@ -145,7 +125,7 @@ TEST_F(MediaCommandsTest, AFailureIsShownAndEndsTheScriptOrMarksTheRun) {
   for (const Case& c : cases) {
     installed.clear();
     prompts = FakePrompts();
-    services.rollbacks = 0;
+    runServices.rollbacks = 0;
     transports.requests.clear();
     Run({
         Set("ABORTONERROR", c.abortOnError),
@@ -157,7 +137,7 @@ TEST_F(MediaCommandsTest, AFailureIsShownAndEndsTheScriptOrMarksTheRun) {
     EXPECT_EQ(installed, c.installed) << c.abortOnError;
     EXPECT_EQ(prompts.errors.size(), 1u) << c.abortOnError;
     EXPECT_EQ(prompts.errors[0], "Demo - Quillmere Wizard|Unable to download installation data from the web");
-    EXPECT_EQ(services.rollbacks, c.rollbacks);
+    EXPECT_EQ(runServices.rollbacks, c.rollbacks);
     EXPECT_EQ(vars.Get("ABORTEDONERROR"), c.abortedOnError);
     EXPECT_EQ(transports.requests.size(), size_t(kPassesWithoutAsking)) << "WEB1 is not fetched after the failure";
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_media.h"
-#include "fake_worker_port.h"
 #include "media/scrambled_password.h"
 #include "script/script_loader.h"
 #include "script/variables.h"
@@ -25,15 +24,7 @@ const std::string kUrl = "http://media.example/WEB1.7zip";
 // Provisioning over the fakes: the run's cache base is c:\all\ or c:\user\ by
 // ALLUSERS, the setup lies in c:\setup\, and the web media block WEB1 is
 // served at kUrl as an archive of two files in its top folder WEB1\.
-struct ProvisionTest : ::testing::Test {
-  TVariableManager vars;
-  FakeMediaFiles files;
-  FakeArchives archives{files};
-  FakeTransports transports{files};
-  TransportMode mode;
-  FakePrompts prompts;
-  qm::testing::FakeWorkerPort workers{vars};
-  MediaServices services{files, archives, transports, mode, prompts, workers, 0};
+struct ProvisionTest : ::testing::Test, testing::FakeMedia {
   qm::testing::TestScript source;
   CompiledScript script;
   MediaRun run;
