@@ -9,7 +9,6 @@ namespace {
 
 using testing::FakeMediaFiles;
 using testing::FakePrompts;
-using testing::FakeTransports;
 
 struct PassFixture : ::testing::Test, testing::FakeMedia {
   bool Pass(const DownloadJob& job) {

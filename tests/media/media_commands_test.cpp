@@ -13,10 +13,7 @@ namespace qm::media {
 namespace {
 
 using qm::testing::TestCommand;
-using testing::FakeArchives;
-using testing::FakeMediaFiles;
 using testing::FakePrompts;
-using testing::FakeTransports;
 
 constexpr const char* kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 const std::string kData = std::string("c:\\cache\\") + kRevision + "\\";

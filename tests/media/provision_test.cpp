@@ -11,10 +11,8 @@
 namespace qm::media {
 namespace {
 
-using testing::FakeArchives;
 using testing::FakeMediaFiles;
 using testing::FakePrompts;
-using testing::FakeTransports;
 
 constexpr const char* kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 const std::string kAllUsersData = std::string("c:\\all\\") + kRevision + "\\";
