@@ -29,30 +29,38 @@ void WebMediaBlockCommand(Interpreter& in, MediaRun& run) {
 // reported only through the result variable; the script goes on.
 void Extract7ZipArchive(Interpreter& in, MediaServices& services) {
   CommandContext cmd(in);
-  std::string archive = cmd.PathExpanded(1);
-  std::string destination = cmd.PathExpanded(2);
-  std::string password = cmd.Expanded(4);
-  bool answerFlag = cmd.Bool(5), libraryFlag = cmd.Bool(6);
-
-  ArchiveOutcome outcome;
-  ArchiveProgress progress;
-  WorkerJob job{"tdemTimer", [&](WorkerControl& control) {
-                  services.files.ForceFolder(destination);
-                  progress = [&](const std::string& fileName, uint64_t done, uint64_t total) {
-                    int percent = ExtractionPercent(done, total);
-                    control.ReportProgress(ExtractionProgressText(fileName, percent), 0, 100, percent);
-                    return !control.StopRequested();
-                  };
-                  outcome = services.archives.Extract(archive, password, destination, progress, answerFlag,
-                                                      libraryFlag);
-                }};
+  // What the worker works on is its own: a worker its watchdog gave up may run
+  // on after the command has ended.
+  struct Job {
+    std::string archive, destination, password;
+    bool answerFlag = false, libraryFlag = false;
+    ArchiveOutcome outcome;
+  };
+  auto job = std::make_shared<Job>();
+  job->archive = cmd.PathExpanded(1);
+  job->destination = cmd.PathExpanded(2);
+  job->password = cmd.Expanded(4);
+  job->answerFlag = cmd.Bool(5);
+  job->libraryFlag = cmd.Bool(6);
+  WorkerJob work{"tdemTimer", [job, &files = services.files, &archives = services.archives](WorkerControl& control) {
+                   files.ForceFolder(job->destination);
+                   ArchiveProgress progress = [&](const std::string& fileName, uint64_t done, uint64_t total) {
+                     int percent = ExtractionPercent(done, total);
+                     control.ReportProgress(ExtractionProgressText(fileName, percent), 0, 100, percent);
+                     return !control.StopRequested();
+                   };
+                   job->outcome = archives.Extract(job->archive, job->password, job->destination, progress,
+                                                   job->answerFlag, job->libraryFlag);
+                 }};
   services.prompts.SetProgressDisplay(true);
-  WorkerOutcome ran = services.workers.Run(job, in.bitnessMode, in.GetSession().silent);
-  Wipe(password);
-  if (!ran.finished || !ran.failure.empty()) {
-    outcome.ok = false;
-    outcome.code = ran.finished ? outcome.code : kCancelledCode;
-    outcome.errorText = ran.failure.empty() ? "#" + std::to_string(kCancelledCode) : ran.failure;
+  WorkerOutcome ran = services.workers.Run(work, in.bitnessMode, in.GetSession().silent);
+  ArchiveOutcome outcome;
+  if (!ran.finished) {
+    outcome = {false, "#" + std::to_string(kCancelledCode), kCancelledCode};
+  } else {
+    Wipe(job->password);
+    outcome = job->outcome;
+    if (!ran.failure.empty()) outcome = {false, ran.failure, 0};
   }
   ConcludeCancel(in, services.workers, kExtractCancelTag);
   services.prompts.SetProgressDisplay(false);

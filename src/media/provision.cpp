@@ -1,5 +1,8 @@
 #include "media/provision.h"
 
+#include <atomic>
+#include <memory>
+
 #include "bootstrap/bootstrap_texts.h"
 #include "commands/worker_port.h"
 #include "media/archive_access.h"
@@ -53,8 +56,9 @@ class Provisioner {
   }
   void FollowMovedCache();
   // Runs work on a worker under the given watchdog; true when it ran to its end
-  // and answered true.
-  bool OnWorker(std::string_view watchdog, const std::function<bool(WorkerControl&)>& work);
+  // and answered true. A worker its watchdog gave up may run on after this
+  // returns: the work owns what it works on (captured by value).
+  bool OnWorker(std::string_view watchdog, std::function<bool(WorkerControl&)> work);
   std::optional<std::string> Offline(const std::string& folder);
   std::optional<std::string> Web(const std::string& media, const std::string& folder);
 
@@ -66,11 +70,11 @@ class Provisioner {
   std::string revision_;
 };
 
-bool Provisioner::OnWorker(std::string_view watchdog, const std::function<bool(WorkerControl&)>& work) {
-  bool ok = false;
-  WorkerJob job{watchdog, [&](WorkerControl& control) { ok = work(control); }};
+bool Provisioner::OnWorker(std::string_view watchdog, std::function<bool(WorkerControl&)> work) {
+  auto ok = std::make_shared<std::atomic<bool>>(false);
+  WorkerJob job{watchdog, [ok, work = std::move(work)](WorkerControl& control) { *ok = work(control); }};
   WorkerOutcome outcome = s_.workers.Run(job, c_.bitnessMode, c_.silent);
-  return outcome.finished && outcome.failure.empty() && ok;
+  return outcome.finished && outcome.failure.empty() && *ok;
 }
 
 // The cache follows ALLUSERS: when it changed since the last provisioning, the
@@ -120,7 +124,7 @@ std::optional<std::string> Provisioner::Offline(const std::string& folder) {
   job.copyWebLock = vars_.Get("COPYWEBLOCK");
   std::string sfxFile = vars_.Get("SFXFILE");
   if (!sfxFile.empty()) job.wrapperFile = WithTrailingBackslash(vars_.Get("SFXPATH")) + sfxFile;
-  if (!OnWorker("thzTimer", [&](WorkerControl& control) { return CopyMedia(job, s_.files, control); })) {
+  if (!OnWorker("thzTimer", [job, &files = s_.files](WorkerControl& control) { return CopyMedia(job, files, control); })) {
     s_.files.ClearFolder(folder, true);
     return BootstrapText(kCopyFailed);
   }
@@ -155,8 +159,9 @@ std::optional<std::string> Provisioner::Web(const std::string& media, const std:
     job.timeoutSeconds = c_.downloadTimeout;
     DownloadLoop loop;
     loop.runPass = [&](const DownloadJob& pass) {
-      return OnWorker("thyTimer", [&](WorkerControl& control) {
-        return DownloadPass(pass, s_.transports, s_.mode, s_.files, control);
+      return OnWorker("thyTimer", [pass, &transports = s_.transports, &mode = s_.mode,
+                                   &files = s_.files](WorkerControl& control) {
+        return DownloadPass(pass, transports, mode, files, control);
       });
     };
     loop.cancelled = [&] { return Cancelled(); };
@@ -170,26 +175,29 @@ std::optional<std::string> Provisioner::Web(const std::string& media, const std:
   std::string archive = local ? candidate : block.archivePath;
   ExtractionSettings settings{&c_.script.webMediaFileMap, c_.script.codePage, vars_.Get("COPYWEBLOCK"), Compress()};
   for (int attempts = 0;;) {
-    ExtractionJob job;
-    job.archivePath = archive;
-    job.destinationRoot = dataFolder_;
-    job.password = block.password;
-    job.caption = BootstrapText(kExtracting) + name;
-    job.localCopy = local;
-    bool ok = OnWorker("thxTimer", [&](WorkerControl& control) {
-      return ExtractMedia(job, settings, s_.files, s_.archives, control);
+    auto job = std::make_shared<ExtractionJob>();
+    job->archivePath = archive;
+    job->destinationRoot = dataFolder_;
+    job->password = block.password;
+    job->caption = BootstrapText(kExtracting) + name;
+    job->localCopy = local;
+    bool ok = OnWorker("thxTimer", [job, settings, &files = s_.files, &archives = s_.archives](WorkerControl& control) {
+      return ExtractMedia(*job, settings, files, archives, control);
     });
-    Wipe(job.password);
-    if (ok && !Cancelled()) {
+    bool cancelled = Cancelled();
+    if (ok && !cancelled) {
+      Wipe(job->password);
       MarkComplete(folder);
       return std::nullopt;
     }
     s_.files.ClearFolder(folder, true);
-    if (!Cancelled() && job.retry && attempts + 1 < kExtractionAttempts) {
+    // A worker given up after a cancel may still use its job: it is left alone.
+    if (cancelled) return BootstrapText(kExtractFailed);
+    Wipe(job->password);
+    if (job->retry && attempts + 1 < kExtractionAttempts) {
       ++attempts;
       continue;
     }
-    if (Cancelled()) return BootstrapText(kExtractFailed);
     MediaPrompts::ExtractionRetry answer =
         c_.silent ? MediaPrompts::ExtractionRetry::GiveUp : s_.prompts.AskRetryExtraction();
     if (answer == MediaPrompts::ExtractionRetry::GiveUp) {
