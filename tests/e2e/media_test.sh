@@ -95,7 +95,7 @@ CHECK: R4 | 0 | The archive file was not found | 14
 SCRIPT
     expect_eq "$(cat "$WINEPREFIX/drive_c/qm-e2e-media/out/WEB1/app.txt")" "the application" "the extracted file"
     ;;
-  layout2 | layout2_tampered)
+  layout2 | layout2_tampered | layout2_local)
     # The example: the program group downloaded from the server, the guide from
     # the offline media, both installed by the native engine from the cache.
     "$QM_BUILDER" "$e2e_dir/../../examples/web-media/setup.qms" -o "$work/wm" \
@@ -104,17 +104,27 @@ SCRIPT
     cp "$work/wm/web/PROGRAM.7zip" "$docroot/"
     # An archive the setup was not built with, in place of the right one.
     [ "$1" = layout2_tampered ] && head -c 4096 /dev/urandom >"$docroot/PROGRAM.7zip"
+    # The archive beside the setup, and no server where the URL points.
+    [ "$1" = layout2_local ] && cp "$work/wm/web/PROGRAM.7zip" "$work/wm/" && rm "$docroot/PROGRAM.7zip"
+    # A file of the offline media whose name the ANSI code page cannot hold.
+    printf 'wide\n' >"$work/wm/data/OFFLINE/docs/1/日本.txt"
     media_server_up "$docroot"
     installed="$WINEPREFIX/drive_c/qm-e2e-media/installed"
     run wm /s "MEDIASERVER=$media_url" 'TARGETDIR=C:\qm-e2e-media\installed\' '/l=C:\e2e-trace.txt'
     cache=$(find "$WINEPREFIX/drive_c" -type d -name '{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}' 2>/dev/null | head -n 1)
-    if [ "$1" = layout2 ]; then
+    if [ "$1" != layout2_tampered ]; then
       expect_eq "$rc" 0 "exit code of the example"
       expect_eq "$(tr -d '\r' <"$installed/about.txt" 2>/dev/null)" \
         "The program of the web media sample, downloaded when the setup ran." "the downloaded program file"
       expect_eq "$(tr -d '\r' <"$installed/Docs/guide.txt" 2>/dev/null)" \
         "The guide of the web media sample, shipped beside the setup." "the offline guide"
-      expect_contains "$(cat "$media_log")" "GET /PROGRAM.7zip range=[-] 200" "the archive was downloaded"
+      if [ "$1" = layout2 ]; then
+        expect_contains "$(cat "$media_log")" "GET /PROGRAM.7zip range=[-] 200" "the archive was downloaded"
+      else
+        expect_eq "$(cat "$media_log" 2>/dev/null || true)" "" "nothing was downloaded"
+        [ -f "$work/wm/PROGRAM.7zip" ] || fail "the archive beside the setup was deleted"
+      fi
+      [ -f "$cache/OFFLINE/docs/1/日本.txt" ] || fail "the offline file with a wide name was not copied"
       [ -f "$cache/PROGRAM/{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}" ] || fail "no completion marker in $cache/PROGRAM"
       [ -f "$cache/OFFLINE/{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}" ] || fail "no completion marker in $cache/OFFLINE"
       [ -e "$cache/PROGRAM.7zip" ] && fail "the downloaded archive was kept after its extraction"

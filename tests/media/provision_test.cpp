@@ -282,6 +282,26 @@ TEST_F(ProvisionTest, AFailedOfflineCopyLeavesNoFolderAndIsNotRetried) {
   EXPECT_TRUE(prompts.asked.empty());
 }
 
+TEST_F(ProvisionTest, CopyWebLockKeepsACopyOfTheArchiveWhenItDiffers) {
+  struct Case {
+    const char* folder;
+    const char* existing;  // content of a copy there already; nullptr: none
+    std::string after;
+  } cases[] = {
+      {"c:\\keep", nullptr, "ARCHIVE-WEB1"},
+      {"c:\\keep\\", "old", "ARCHIVE-WEB1"},
+      {"c:\\keep\\", "ARCHIVE-XXXX", "ARCHIVE-XXXX"},  // same size: taken as the same archive
+      {"keep\\", nullptr, "<missing>"},                 // no drive or share: nothing is copied
+  };
+  for (const Case& c : cases) {
+    Reset();
+    vars.Put("COPYWEBLOCK", c.folder);
+    if (c.existing) files.Put(WithTrailingBackslash(c.folder) + "WEB1.7zip", c.existing);
+    EXPECT_FALSE(ProvisionMedia("WEB1\\")) << c.folder;
+    EXPECT_EQ(files.Content(WithTrailingBackslash(c.folder) + "WEB1.7zip"), c.after) << c.folder;
+  }
+}
+
 TEST_F(ProvisionTest, CompressionFollowsTheSetting) {
   vars.Put("KUVO_COMPRESS_INSTALLER_CACHE", "FALSE");
   EXPECT_FALSE(ProvisionMedia("WEB1\\"));
