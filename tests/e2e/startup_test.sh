@@ -79,12 +79,14 @@ case "$1" in
     # Libraries the engine loads by name while it runs, planted beside the setup,
     # must never load: Wine is told to prefer a library it finds on the search path
     # to its own ("n,b"), so a planted one would load wherever the engine looked
-    # beside itself. A silent run and a windowed one. (Not uxtheme.dll: Wine's own
-    # common controls import it and resolve their imports beside the program.)
+    # beside itself. A silent run and a windowed one. (Not uxtheme.dll or
+    # version.dll: Wine's own common controls and user32 import them and resolve
+    # their imports beside the program.)
     build planted "$(source_with 'Comment: nothing to do')"
-    names="dwmapi msi riched20"
+    names="dwmapi msi riched20 winmm msimg32 gdiplus bcrypt"
     for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
-    planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
+    cp "$QM_BIN/planted_library.dll" "$work/planted/winspool.drv"
+    planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ','),winspool.drv=n,b"
     for args in "/s" ""; do
       WINEDLLOVERRIDES=$planted_overrides run planted $args
       expect_eq "$rc" 0 "exit code of the run with [$args]"
