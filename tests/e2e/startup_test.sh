@@ -82,6 +82,14 @@ case "$1" in
     # beside itself. A silent run and a windowed one. (Not uxtheme.dll or
     # version.dll: Wine's own common controls and user32 import them and resolve
     # their imports beside the program.)
+    # Load-time imports: the system's known libraries, common controls (chosen by
+    # the program's manifest) and zyr.lib only; every other system library is
+    # bound late from the system folder.
+    imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' '; }
+    expect_eq "$(imports "$QM_BIN/setup.exe")" \
+      "advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll zyr.lib " \
+      "load-time imports of setup.exe"
+    expect_eq "$(imports "$QM_BIN/zyr.lib")" "kernel32.dll msvcrt.dll " "load-time imports of zyr.lib"
     build planted "$(source_with 'Comment: nothing to do')"
     names="dwmapi msi riched20 winmm msimg32 gdiplus bcrypt"
     for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
