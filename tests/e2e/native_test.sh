@@ -84,7 +84,9 @@ logged_data() {
 }
 
 expect_logged() {  # TEXT WHAT: a record's data names TEXT
-  if ! logged_data | grep -qF -- "$1"; then fail "$2: no undo record names [$1]"; fi
+  # grep reads to the end (no -q): under pipefail, a grep that stopped at the
+  # first match would fail the pipeline through the writer's broken pipe.
+  if ! logged_data | grep -F -- "$1" >/dev/null; then fail "$2: no undo record names [$1]"; fi
 }
 
 windows_path() { local p=${1#"$drive"/}; echo "C:\\${p//\//\\}"; }
@@ -213,7 +215,7 @@ $apply_and_report"
       fi
       [ -f "$mnt/App/big.bin" ] && fail "$policy: a partial file is left under the target's name"
       ls "$mnt/App" 2>/dev/null | grep -q '~qm' && fail "$policy: a temporary file is left"
-      logged_data | grep -qF 'Q:\App\big.bin"' && fail "$policy: the missing file has an undo record"
+      logged_data | grep -F 'Q:\App\big.bin"' >/dev/null && fail "$policy: the missing file has an undo record"
     done
     ;;
 
@@ -283,9 +285,16 @@ $apply_and_report"
       while kill -0 "$setup_pid" 2>/dev/null; do
         [ -f "$logbase.native.elements.log" ] && [ "$(wc -l <"$logbase.native.elements.log")" -ge "$at" ] && break
       done
-      [ -n "$setup_pid" ] && kill -9 "$setup_pid" 2>/dev/null
+      # Every process whose command line names this setup goes (a loaded machine
+      # may show Wine's launcher first): one left running would go on changing
+      # the machine after the next round's reset.
+      for _ in $(seq 200); do
+        pids=$(pgrep -f "$(basename "$work")\\\\kill\\\\setup.exe" || true)
+        [ -z "$pids" ] && break
+        kill -9 $pids 2>/dev/null || true
+        sleep 0.05
+      done
       wait "$runner" 2>/dev/null || true
-      while [ -n "$setup_pid" ] && kill -0 "$setup_pid" 2>/dev/null; do sleep 0.05; done
       lines=$(complete_lines "$logbase.native.elements.log")
       for f in data weight bitness; do
         c=$(complete_lines "$logbase.native.$f.log")
