@@ -15,6 +15,8 @@ packages=(
   7zip
   wine wine32 wine64
   xvfb xauth x11-apps imagemagick xdotool
+  libxml2-dev
+  fonts-wine
 )
 
 need=()

@@ -25,6 +25,15 @@ qm_wine_up() {
     # No window manager under Xvfb: unmanaged windows hide at once.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   fi
+  # Wine's own fonts (Tahoma, the symbol font of the caption buttons, MS Sans
+  # Serif): Debian's fonts-wine puts them where this Wine build does not look,
+  # so the prefix's Fonts folder gets links to them.
+  local font
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$font" ] || continue
+    [ -e "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ] ||
+      ln -s "$font" "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" 2>/dev/null || true
+  done
   wineserver -p 300 >/dev/null 2>&1 || true
   # Start the prefix's background services now, detached from the caller's
   # output: started by the first test program instead, they would inherit

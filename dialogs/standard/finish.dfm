@@ -48,7 +48,7 @@ object FinishPage: TPoolTemplate
     Left = 180
     Top = 16
     Width = 304
-    Height = 48
+    Height = 80
     AutoSize = False
     Caption = 'Completing the $TITLE$ Setup Wizard'
     Font.Charset = DEFAULT_CHARSET
@@ -62,7 +62,7 @@ object FinishPage: TPoolTemplate
   end
   object IntroLabel: TLabel
     Left = 180
-    Top = 76
+    Top = 104
     Width = 304
     Height = 160
     AutoSize = False

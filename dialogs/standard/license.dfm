@@ -84,7 +84,7 @@ object LicensePage: TPoolTemplate
     Left = 16
     Top = 88
     Width = 468
-    Height = 166
+    Height = 156
     Color = clWindow
     ReadOnly = True
     ScrollBars = ssVertical
@@ -93,13 +93,14 @@ object LicensePage: TPoolTemplate
   end
   object QuestionLabel: TLabel
     Left = 16
-    Top = 262
+    Top = 250
     Width = 468
-    Height = 13
+    Height = 28
     AutoSize = False
     Caption = 
       'To install $TITLE$, you must accept the terms of the license agr' +
       'eement.'
+    WordWrap = True
   end
   object AcceptBox: TRzCheckBox
     Left = 16

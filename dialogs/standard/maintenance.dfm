@@ -74,13 +74,14 @@ object MaintenancePage: TPoolTemplate
   end
   object IntroLabel: TLabel
     Left = 16
-    Top = 72
+    Top = 68
     Width = 468
-    Height = 13
+    Height = 30
     AutoSize = False
     Caption = 
       'Welcome to the $TITLE$ Setup Wizard. Please choose what Setup sh' +
       'ould do.'
+    WordWrap = True
   end
   object ModifyRadio: TRzRadioButton
     Left = 16

@@ -36,7 +36,7 @@ object ProgressPage: TPoolTemplate
       Width = 412
       Height = 14
       AutoSize = False
-      Caption = 'Installing $TITLE$'
+      Caption = 'Installing'
       Font.Charset = DEFAULT_CHARSET
       Font.Color = clWindowText
       Font.Height = -11

@@ -4,6 +4,10 @@
 #include "commands/component_commands.h"
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
+#include "commands/file_commands.h"
+#include "commands/registry_commands.h"
+#include "commands/plugin_host.h"
+#include "commands/process_commands.h"
 #include "commands/variable_commands.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
@@ -12,6 +16,7 @@
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
 #include "ui/wizard/dialog_commands.h"
+#include "ui/workers/command_workers.h"
 
 namespace qm {
 
@@ -62,7 +67,14 @@ bool EngineServices::ProgressShown() { return ui::WizardProgressShown(); }
 
 void EngineServices::RefreshProgress(const std::string& text, int percent) { ui::WizardRefreshProgress(text, percent); }
 
-void EngineServices::FinalCleanup() { ui::ReleaseWizardDialogs(); }
+void EngineServices::FinalCleanup() {
+  ui::ReleaseWizardDialogs();
+  // A light-mode setup left running gets its files back once it ends; the
+  // wizard is gone meanwhile.
+  FinishProcessCommands();
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) { RunPluginCommand(interpreter); }
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -132,6 +144,9 @@ CommandTable BuildCommandTable() {
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);
+  RegisterFileCommands(table, ui::CommandWorkers());
+  RegisterRegistryCommands(table);
+  RegisterProcessCommands(table);
   return table;
 }
 

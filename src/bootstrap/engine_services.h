@@ -29,6 +29,7 @@ class EngineServices : public RunServices {
   bool ProgressShown() override;
   void RefreshProgress(const std::string& text, int percent) override;
   void FinalCleanup() override;
+  void RunPlugin(Interpreter& interpreter) override;
   void LoadDataFile(const std::string& path) override;
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;

@@ -5,6 +5,7 @@
 
 #include "script/text.h"
 #include "system/system_probe_win32.h"
+#include "ui/host/glass_system.h"
 #include "ui/host/wizard_dialogs.h"
 #include "win32/files.h"
 #include "win32/fs_redirection.h"
@@ -73,18 +74,8 @@ std::string Win32EngineHost::RegisteredOwner() { return WindowsKeyValue("Registe
 std::string Win32EngineHost::RegisteredOrganization() { return WindowsKeyValue("RegisteredOrganization"); }
 
 bool Win32EngineHost::GlassEnabled() {
-  using Fn = HRESULT(WINAPI*)(BOOL*);
-  win32::Library dwm = win32::Library::Load("dwmapi.dll");
-  auto enabled = dwm.Function<Fn>("DwmIsCompositionEnabled");
-  BOOL on = FALSE;
-  if (enabled && SUCCEEDED(enabled(&on)) && on) return true;
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  ::GetVersionExA(&version);
-  using Themed = BOOL(WINAPI*)();
-  win32::Library uxtheme = win32::Library::Load("uxtheme.dll");
-  auto themed = uxtheme.Function<Themed>("IsThemeActive");
-  return version.dwMajorVersion >= 6 && themed && themed();
+  ui::GlassSystem system = ui::CurrentGlassSystem();
+  return system.compositionOn || (system.majorVersion >= 6 && system.themesActive);
 }
 
 std::string Win32EngineHost::DefaultTargetBase(bool administrator) {

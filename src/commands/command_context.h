@@ -42,6 +42,8 @@ class CommandContext {
 
   // Assigns with this command's source tag.
   void Set(std::string_view name, std::string_view value);
+  // A failure the command reports and survives: its text goes to LASTERROR.
+  void ReportFailure(std::string_view text) { Set("LASTERROR", text); }
   std::string Get(std::string_view name) const { return in_.Vars().Get(name); }
 
  private:

@@ -2,19 +2,23 @@
 
 namespace qm {
 
-static bool NeedsQuotes(std::string_view item) {
+static bool NeedsQuotes(std::string_view item, char delimiter) {
   if (item.empty()) return true;
   for (char c : item)
-    if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') return true;
+    if (static_cast<unsigned char>(c) <= ' ' || c == delimiter || c == '"') return true;
   return false;
 }
 
-std::string ToCommaText(const std::vector<std::string>& items) {
+std::string ToCommaText(const std::vector<std::string>& items) { return ToDelimitedText(items, ','); }
+
+std::vector<std::string> FromCommaText(std::string_view text) { return FromDelimitedText(text, ','); }
+
+std::string ToDelimitedText(const std::vector<std::string>& items, char delimiter) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out.push_back(',');
+    if (i) out.push_back(delimiter);
     const std::string& item = items[i];
-    if (!NeedsQuotes(item)) {
+    if (!NeedsQuotes(item, delimiter)) {
       out += item;
       continue;
     }
@@ -30,7 +34,7 @@ std::string ToCommaText(const std::vector<std::string>& items) {
 
 static bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::vector<std::string> FromCommaText(std::string_view text) {
+std::vector<std::string> FromDelimitedText(std::string_view text, char delimiter) {
   std::vector<std::string> items;
   size_t i = 0;
   auto skipSpace = [&] {
@@ -54,11 +58,11 @@ std::vector<std::string> FromCommaText(std::string_view text) {
         item.push_back(text[i++]);
       }
     } else {
-      while (i < text.size() && text[i] != ',' && !IsSpace(text[i])) item.push_back(text[i++]);
+      while (i < text.size() && text[i] != delimiter && !IsSpace(text[i])) item.push_back(text[i++]);
     }
     items.push_back(std::move(item));
     skipSpace();
-    if (i < text.size() && text[i] == ',') {
+    if (i < text.size() && text[i] == delimiter) {
       ++i;
       skipSpace();
       // A trailing comma still separates an (empty) last item.

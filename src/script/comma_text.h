@@ -1,6 +1,8 @@
 // Comma text: a list of strings as one line of text. An item that is empty or holds
 // a blank, a control character, a comma or a double quote is written in double
 // quotes with its inner quotes doubled; the others are written as they are.
+// Delimited text is the same with another separator in place of the comma (the
+// "|" lists of "Find All Files").
 #pragma once
 
 #include <string>
@@ -11,5 +13,8 @@ namespace qm {
 
 std::string ToCommaText(const std::vector<std::string>& items);
 std::vector<std::string> FromCommaText(std::string_view text);
+
+std::string ToDelimitedText(const std::vector<std::string>& items, char delimiter);
+std::vector<std::string> FromDelimitedText(std::string_view text, char delimiter);
 
 }  // namespace qm

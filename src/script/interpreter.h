@@ -78,6 +78,9 @@ class RunServices {
   // writing the entries still pending to the log location in force.
   virtual bool PrepareNativeLogBase(const std::string& base) { (void)base; return true; }
   virtual void FlushNativeLog() {}
+  // A command's worker was cancelled and the script ends (ABORTONERROR): the native
+  // engine rolls back what it did when it is in use and rollback is allowed.
+  virtual void RollBackAfterCancel() {}
 };
 
 class Interpreter {

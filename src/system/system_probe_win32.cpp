@@ -18,6 +18,7 @@
 #include "win32/fs_redirection.h"
 #include "win32/handles.h"
 #include "win32/text.h"
+#include "win32/version_info.h"
 
 namespace qm {
 
@@ -168,18 +169,13 @@ class Win32SystemProbe : public SystemProbe {
   }
 
   std::optional<Version4> FileVersion(const std::string& path) override {
-    std::vector<unsigned char> data = VersionResource(path);
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT size = 0;
-    if (data.empty() || !::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &size) ||
-        size < sizeof *info)
-      return std::nullopt;
-    return Version4{HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
-                    LOWORD(info->dwFileVersionLS)};
+    std::optional<std::array<uint16_t, 4>> version = win32::FixedFileVersion(path);
+    if (!version) return std::nullopt;
+    return Version4{(*version)[0], (*version)[1], (*version)[2], (*version)[3]};
   }
 
   std::optional<uint16_t> FileLanguage(const std::string& path) override {
-    std::vector<unsigned char> data = VersionResource(path);
+    std::vector<unsigned char> data = win32::VersionResource(path);
     DWORD* translations = nullptr;
     UINT size = 0;
     if (data.empty() ||
@@ -291,15 +287,6 @@ class Win32SystemProbe : public SystemProbe {
   }
 
  private:
-  static std::vector<unsigned char> VersionResource(const std::string& path) {
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
-    if (size == 0) return {};
-    std::vector<unsigned char> data(size);
-    if (!::GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return {};
-    return data;
-  }
-
   static bool Once(std::optional<bool>& cached, bool (*test)()) {
     if (!cached) cached = test();
     return *cached;

@@ -63,11 +63,21 @@ bool CreateNewFile(const std::string& path, const std::string& data) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& data) {
-  std::string temporary = path + ".new";
-  ::DeleteFileA(temporary.c_str());
-  if (!CreateNewFile(temporary, data)) return false;
-  if (!::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileA(temporary.c_str());
+  // The data goes to a name the system makes unique in the target's folder: a file
+  // of the user's that happens to be called like a fixed temporary name is never
+  // touched.
+  std::string folder = ExtractFileDir(path);
+  char temporary[MAX_PATH];
+  if (!::GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "qmw", 0, temporary)) return false;
+  bool written = false;
+  {
+    UniqueHandle file(::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    written = file && WriteAll(file.get(), data);
+  }
+  if (!written ||
+      !::MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ::DeleteFileA(temporary);
     return false;
   }
   return true;

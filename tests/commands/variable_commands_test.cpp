@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "command_run.h"
 #include "fake_variable_platform.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
@@ -16,13 +17,7 @@ using testing::FakeVariablePlatform;
 using testing::TestCommand;
 using testing::TestScript;
 
-struct RecordingHost : EngineHost {
-  std::vector<std::string> errors;
-  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
-  bool FileExists(const std::string&) override { return false; }
-  bool AcquireInstance(const std::string&) override { return true; }
-  void ReleaseInstance(const std::string&) override {}
-};
+using testing::RecordingHost;
 
 struct RecordingServices : RunServices {
   // Translations by "key|n".

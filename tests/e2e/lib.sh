@@ -83,3 +83,43 @@ wine_temp() {
   t=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
   winepath -u "$t" 2>/dev/null
 }
+
+# Checks inside a script. The compilation pass only lets a condition read variables
+# that the script defines before it, so scripts set the variables that commands
+# without a declared result write before they check them.
+#
+# Turns the lines "CHECK: VAR | KIND | VALUE | CODE" of a script into an If block
+# that ends the run with CODE unless the comparison holds (kinds of If: 0 equal,
+# 1 contains, 4 equal ignoring case); "REFUTE: ..." ends it when the comparison
+# holds. VALUE is expanded by If, so it may name other variables.
+with_checks() {
+  local line kind rest var op value code negate
+  while IFS= read -r line; do
+    case "$line" in
+      "CHECK: "* | "REFUTE: "*)
+        kind=${line%%:*}
+        rest=${line#*: }
+        var=${rest%% | *} && rest=${rest#* | }
+        op=${rest%% | *} && rest=${rest#* | }
+        value=${rest% | *}
+        code=${rest##* | }
+        negate=TRUE && [ "$kind" = REFUTE ] && negate=FALSE
+        printf 'If:\n  | %s\n  | %s\n  | %s\n  | %s\nTerminate with Exit Code: %s\nEnd\n' \
+          "$var" "$op" "$value" "$negate" "$code"
+        ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+}
+
+# A script that got through all its checks ends with this code.
+passed=77
+
+run_script() {  # NAME: builds the script on stdin (with its checks) and runs it silently
+  local script
+  script="$(with_checks)
+Terminate with Exit Code: $passed"
+  build "$1" "$(source_with "$script")"
+  run "$1" /s
+  expect_eq "$rc" "$passed" "exit code of the $1 script (another code names the failed check)"
+}

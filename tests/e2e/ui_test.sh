@@ -319,6 +319,136 @@ wait-exit 60"
       [ -s "$artifacts/screenshots/$page.png" ] || fail "no screenshot of $page"
     done
     ;;
+  keyboard)
+    # Every standard page used with the keyboard alone (real key presses):
+    # Tab and Shift+Tab in tab order, Enter for the default or the focused
+    # button, Esc for Cancel, Alt with a letter, the arrow keys in radio groups.
+    build keys "$(source_with 'Define Component: Main Program | TRUE | The program itself.
+Define Component: Documentation | TRUE | Manuals and help.
+Set Variable: DOC |
+Set Variable: LICENSE | FALSE
+Set Variable: TARGETDIR | C:\Program Files\UI Test\
+Wizard Loop
+  Display Dialog: welcome | WIZARD | TRUE
+  Display Dialog: license | WIZARD | TRUE
+  Display Dialog: readme | WIZARD | TRUE
+  Display Dialog: destination | WIZARD | TRUE
+  Display Dialog: setuptype | WIZARD | TRUE
+  Display Dialog: components | WIZARD | TRUE | PERSONALIZED | | FALSE
+  Display Dialog: ready | WIZARD | TRUE
+End
+Get Component State: Documentation | DOC
+Display Dialog: progress | | FALSE
+Set Variable: PROGRESS | 30
+While: ABORT | 4 | FALSE | FALSE
+Wend
+Hide Dialog
+Display Dialog: maintenance | CHOICE | TRUE
+Display Dialog: finish | DONE | TRUE
+'"$(checks <<'C'
+WIZARD 0 NEXT 101
+LICENSE 4 TRUE 102
+TARGETDIR 0 C:\Keys\Target 103
+PERSONALIZED 4 TRUE 104
+DOC 4 FALSE 105
+CHOICE 0 NEXT 107
+REPAIR 4 TRUE 108
+MODIFY 4 FALSE 109
+DONE 0 NEXT 110
+C
+)"'
+Terminate with Exit Code: 49')" "$support"
+    walk keys 'wait-dialog welcome.dfm 60
+expect-focus NextButton
+press TAB
+expect-focus CancelButton
+press SHIFT+TAB
+expect-focus NextButton
+press ENTER
+wait-dialog license.dfm
+expect-focus LicenseMemo
+press TAB
+expect-focus AcceptBox
+press SPACE
+expect-checked AcceptBox true
+expect-enabled NextButton true
+press TAB
+expect-focus BackButton
+press TAB
+expect-focus NextButton
+press TAB
+expect-focus CancelButton
+press TAB
+expect-focus LicenseMemo
+press SHIFT+TAB
+expect-focus CancelButton
+press SHIFT+TAB
+press SHIFT+TAB
+press SHIFT+TAB
+expect-focus AcceptBox
+press SHIFT+TAB
+expect-focus LicenseMemo
+press ESCAPE
+expect-message "Are you sure you want to cancel?"
+press ENTER
+within 10 expect-enabled CancelButton true
+expect-dialog license.dfm
+press ALT+N
+wait-dialog readme.dfm
+expect-focus ReadmeMemo
+press ENTER
+wait-dialog destination.dfm
+expect-focus TargetEdit
+type-keys C:\Keys\Target
+expect-text TargetEdit C:\Keys\Target
+press TAB
+expect-focus BrowseButton
+press SHIFT+TAB
+expect-focus TargetEdit
+press ALT+N
+wait-dialog setuptype.dfm
+expect-focus CompleteRadio
+press DOWN
+expect-focus MinimumRadio
+expect-checked MinimumRadio true
+press DOWN
+expect-checked CustomRadio true
+expect-checked CompleteRadio false
+press TAB
+expect-focus BackButton
+press SHIFT+TAB
+expect-focus CustomRadio
+press ENTER
+wait-dialog components.dfm
+expect-focus ComponentTree
+press DOWN
+within 5 expect-contains DescriptionLabel "Manuals and help."
+press APPS
+press U
+press ENTER
+wait-dialog ready.dfm
+expect-focus SummaryMemo
+press ALT+B
+wait-dialog components.dfm
+press ALT+N
+wait-dialog ready.dfm
+press ALT+I
+wait-dialog progress.dfm 60
+press ESCAPE
+expect-message "Are you sure you want to cancel?"
+press Y
+wait-dialog maintenance.dfm 60
+expect-focus ModifyRadio
+press DOWN
+expect-checked RepairRadio true
+expect-focus RepairRadio
+press ENTER
+wait-dialog finish.dfm 60
+expect-focus FinishButton
+press ENTER
+wait-exit 60'
+    expect_eq "$rc" 49 "what the script saw"
+    ;;
   example_silent)
     # The example of the README runs silent: its wizard walks forward unseen.
     build_example

@@ -4,45 +4,6 @@
 # check's own exit code, and a script that got through all of them ends with 77.
 source "$(dirname "$0")/lib.sh"
 
-passed=77
-
-# The compilation pass only lets a condition read variables that the script
-# defines before it; the results of "Get Environment" and of seeding the
-# generator are not among those, so the scripts set such variables first.
-#
-# Turns the lines "CHECK: VAR | KIND | VALUE | CODE" of a script into an If block
-# that ends the run with CODE unless the comparison holds (kinds of If: 0 equal,
-# 1 contains, 4 equal ignoring case); "REFUTE: ..." ends it when the comparison
-# holds. VALUE is expanded by If, so it may name other variables.
-with_checks() {
-  local line kind rest var op value code negate
-  while IFS= read -r line; do
-    case "$line" in
-      "CHECK: "* | "REFUTE: "*)
-        kind=${line%%:*}
-        rest=${line#*: }
-        var=${rest%% | *} && rest=${rest#* | }
-        op=${rest%% | *} && rest=${rest#* | }
-        value=${rest% | *}
-        code=${rest##* | }
-        negate=TRUE && [ "$kind" = REFUTE ] && negate=FALSE
-        printf 'If:\n  | %s\n  | %s\n  | %s\n  | %s\nTerminate with Exit Code: %s\nEnd\n' \
-          "$var" "$op" "$value" "$negate" "$code"
-        ;;
-      *) printf '%s\n' "$line" ;;
-    esac
-  done
-}
-
-run_script() {  # NAME: builds the script on stdin and runs it silently
-  local script
-  script="$(with_checks)
-Terminate with Exit Code: $passed"
-  build "$1" "$(source_with "$script")"
-  run "$1" /s
-  expect_eq "$rc" "$passed" "exit code of the $1 script (another code names the failed check)"
-}
-
 case "$1" in
   variables)
     run_script variables <<'SCRIPT'

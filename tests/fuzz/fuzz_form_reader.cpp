@@ -11,6 +11,7 @@
 #include "ui/forms/control_rules.h"
 #include "ui/forms/form_reader.h"
 #include "ui/forms/form_writer.h"
+#include "ui/forms/tree_nodes.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const FormError&) {
     return 0;
   }
+
+  // The tree nodes a design streams are decoded from whatever bytes it holds.
+  design.walk([](const Object& object, int) { (void)read_tree_nodes(object); });
 
   // Everything either reader accepts fits the binary form.
   const std::string binary = write_form_binary(design);

@@ -12,24 +12,9 @@
 #include "commands/mathematics.h"
 #include "commands/parse_string.h"
 #include "commands/replace_string.h"
+#include "fuzz_fields.h"
 
-namespace {
-
-// Fields separated by NUL bytes; missing fields are empty.
-std::vector<std::string_view> Fields(std::string_view data, size_t count) {
-  std::vector<std::string_view> fields;
-  while (fields.size() + 1 < count) {
-    size_t nul = data.find('\0');
-    if (nul == std::string_view::npos) break;
-    fields.push_back(data.substr(0, nul));
-    data.remove_prefix(nul + 1);
-  }
-  fields.push_back(data);
-  fields.resize(count);
-  return fields;
-}
-
-}  // namespace
+using qm::fuzzing::Fields;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size < 1) return 0;

@@ -29,5 +29,11 @@ TEST(CommaTextTest, ReadsUnquotedBlanksAsSeparators) {
   EXPECT_EQ(FromCommaText("a,"), (std::vector<std::string>{"a", ""}));
 }
 
+TEST(CommaTextTest, DelimitedTextQuotesItsOwnSeparatorInsteadOfCommas) {
+  std::vector<std::string> items = {"a,b", "c|d", "e f", "g"};
+  EXPECT_EQ(ToDelimitedText(items, '|'), "a,b|\"c|d\"|\"e f\"|g");
+  EXPECT_EQ(FromDelimitedText(ToDelimitedText(items, '|'), '|'), items);
+}
+
 }  // namespace
 }  // namespace qm

@@ -23,6 +23,7 @@ struct TestScript {
   std::vector<std::string> compilerVariables;  // name, value, ...
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
+  std::vector<std::string> sourceFolders;      // per command; missing ones are empty
 
   std::string Guid(size_t index) const {
     char buffer[64];
@@ -43,7 +44,7 @@ struct TestScript {
       params.push_back(Guid(i));
       for (const std::string& p : commands[i].params) params.push_back(p == "$" ? "$DOLLAR$" : p);
       flags.push_back(commands[i].disabled ? "C" : "");
-      folders.push_back("");
+      folders.push_back(i < sourceFolders.size() ? sourceFolders[i] : "");
       char header[24];
       snprintf(header, sizeof header, "H%07zX", i);
       headers.push_back(header);

@@ -204,6 +204,20 @@ TEST_F(HandlersTest, InformationLabels) {
   EXPECT_EQ(labels[4]->Text("Caption"), "-1 bytes");
 }
 
+TEST_F(HandlersTest, FreeSpaceLabelsTakeTheDriveOfTheExpandedTargetFolder) {
+  auto page = MakePage();
+  components.entries = {{"Program", true}};
+  components.sizes = {{"Program", 1024}};
+  services.freeSpace = {{"D", 1048576}};
+  vars.Put("APPDRIVE", "D:\\");
+  vars.Put("TARGETDIR", "$APPDRIVE$Apps\\");
+  Control& free = AddControl(*page, "TStaticText", "Free", {{"Tag", "5"}});
+  Control& left = AddControl(*page, "TGlowLabel", "Left", {{"Tag", "6"}});
+  RefreshInformationLabels(ctx, *page);
+  EXPECT_EQ(free.Text("Caption"), "1,024 KB");
+  EXPECT_EQ(left.Text("Caption"), "1,047,552 bytes");
+}
+
 TEST_F(HandlersTest, LiveBoundFieldsFollowTheirVariables) {
   auto page = MakePage();
   services.folders = {"C:\\", "C:\\Apps"};

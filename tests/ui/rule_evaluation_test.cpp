@@ -36,7 +36,7 @@ TEST_P(RuleEvaluationTest, AppliesRulesInOrder) {
   AddControl(*page, "TButton", "NextButton", {{"Enabled", "False"}, {"Caption", "&Next >"}});
   AddControl(*page, "TEdit", "Edit1", {{"Text", "C:\\Program Files\\Acme"}});
   AddControl(*page, "TLabel", "Label1", {{"Caption", "start"}});
-  page->Add(std::make_unique<FailingControl>("TLabel", "Odd"), page->Form());
+  page->Add(std::make_unique<FailingControl>("TLabel", "Odd"), page->Form()).Store("Broken", "?");
   page->SetRules(forms::parse_control_rules(c.rules));
   ApplyControlRules(*page);
   EXPECT_EQ(page->Find("NextButton")->Text("Enabled"), c.expectedNextEnabled) << c.what;
@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "IF (AcceptBox.Checked = True)  THEN  Label1.Caption := Odd.Broken;", "False", "Odd.Broken"},
         RuleCase{"a missing target writes nothing", "IF (AcceptBox.Checked = True)  THEN  Gone.Caption := x;", "False",
                  "start"},
+        RuleCase{"a property the target lacks is not made up",
+                 "IF (AcceptBox.Checked = True)  THEN  NextButton.Checked := True;\r\n"
+                 "IF (NextButton.Checked = True)  THEN  Label1.Caption := made up;\r\n"
+                 "IF (AcceptBox.Checked = True)  THEN  Label1.Text := made up;\r\n"
+                 "IF (Label1.Text = made up)  THEN  NextButton.Enabled := True;",
+                 "False", "start"},
         RuleCase{"lines of another shape are skipped",
                  "garbage\r\n\r\nIF (AcceptBox.Checked = True)  THEN  NextButton.Enabled := True;", "True", "start"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });

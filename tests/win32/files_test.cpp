@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "win32/handles.h"
 
 namespace qm::win32 {
 namespace {
@@ -57,10 +60,21 @@ TEST_F(FilesTest, DeleteTreeNeverEntersALink) {
 
 TEST_F(FilesTest, WriteWholeFileReplacesOnlyWhenComplete) {
   std::string path = root_ + "data.txt";
+  // A file called like a temporary name beside the target is someone else's.
+  ASSERT_TRUE(CreateNewFile(path + ".new", "theirs"));
   ASSERT_TRUE(WriteWholeFile(path, "first"));
   ASSERT_TRUE(WriteWholeFile(path, "second"));
   EXPECT_EQ(ReadWholeFile(path).value_or(""), "second");
-  EXPECT_FALSE(PathExists(path + ".new"));
+  EXPECT_EQ(ReadWholeFile(path + ".new").value_or(""), "theirs");
+  std::vector<std::string> left;
+  WIN32_FIND_DATAA entry;
+  FindHandle find(::FindFirstFileA((root_ + "*").c_str(), &entry));
+  if (find) {
+    do {
+      if (entry.cFileName[0] != '.') left.push_back(entry.cFileName);
+    } while (::FindNextFileA(find.get(), &entry));
+  }
+  EXPECT_EQ(left.size(), 2u) << "a temporary file was left behind";
   EXPECT_FALSE(CreateNewFile(path, "third")) << "an existing file must not be taken";
   EXPECT_EQ(ReadWholeFile(path).value_or(""), "second");
 }

@@ -6,6 +6,7 @@
 #include "ui/controls/control_factory.h"
 #include "ui/controls/pictures.h"
 #include "ui/model/colors.h"
+#include "ui/model/range_percent.h"
 
 namespace qm::ui {
 
@@ -175,11 +176,7 @@ class Gauge : public PaintedControl {
   }
 
  protected:
-  long long Percent() {
-    long long low = Number("MinValue", 0), high = Number("MaxValue", 100), at = Number("Progress", 0);
-    if (high <= low) return 0;
-    return std::clamp((at - low) * 100 / (high - low), 0LL, 100LL);
-  }
+  long long Percent() { return PercentOfRange(Number("MinValue", 0), Number("MaxValue", 100), Number("Progress", 0)); }
 
   void Paint(HDC dc, const RECT& client) override {
     RECT r = client;

@@ -1,7 +1,9 @@
-// Tree views (SysTreeView32). Nodes are the window's items; a node's data is
-// kept in the item's parameter. A component tree shows check-box images for
-// selected (1) and not selected (0) components.
+// Tree views (SysTreeView32). Nodes are the window's items, starting with
+// those the design holds; a node's data is kept in the item's parameter. A
+// component tree shows check-box images for selected (1) and not selected (0)
+// components.
 #include "ui/controls/control_factory.h"
+#include "ui/forms/tree_nodes.h"
 #include "win32/handles.h"
 
 namespace qm::ui {
@@ -39,6 +41,9 @@ class TreeView : public WindowControl {
  public:
   using WindowControl::WindowControl;
   bool TakesFocus() const override { return true; }
+
+  // The nodes the design holds; the window shows them once it exists.
+  void TakeDesignData(const forms::Object& object) override { designNodes_ = forms::read_tree_nodes(object); }
 
   void ClearNodes() override {
     if (hwnd_) TreeView_DeleteAllItems(hwnd_);
@@ -192,6 +197,8 @@ class TreeView : public WindowControl {
     // Node texts are never edited in place: a wizard's trees only offer choices.
     hwnd_ = MakeWindow(WC_TREEVIEWA, style, EqualsNoCase(Text("BorderStyle"), "bsNone") ? 0 : WS_EX_CLIENTEDGE, bounds);
     Subclass();
+    AddDesignNodes(0, designNodes_);
+    designNodes_.clear();
     return hwnd_;
   }
 
@@ -205,12 +212,18 @@ class TreeView : public WindowControl {
     return item;
   }
 
+  void AddDesignNodes(NodeId parent, const std::vector<forms::TreeNode>& nodes) {
+    for (const forms::TreeNode& node : nodes) AddDesignNodes(AddNode(parent, node.text, 0), node.children);
+  }
+
   void Collect(HTREEITEM item, std::vector<NodeId>& nodes) {
     for (; item; item = TreeView_GetNextSibling(hwnd_, item)) {
       nodes.push_back(reinterpret_cast<NodeId>(item));
       Collect(TreeView_GetChild(hwnd_, item), nodes);
     }
   }
+
+  std::vector<forms::TreeNode> designNodes_;
 };
 
 }  // namespace

@@ -340,6 +340,11 @@ LRESULT CALLBACK PaintedControl::Procedure(HWND window, UINT message, WPARAM wp,
         ::InvalidateRect(window, nullptr, FALSE);
         return r;
       }
+      case WM_SETFONT:
+        self->font_ = reinterpret_cast<HFONT>(wp);
+        return 0;
+      case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(self->font_);
     }
   } catch (...) {
     // Nothing may leave a window procedure; a failed paint leaves the control as it was.

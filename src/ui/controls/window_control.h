@@ -183,6 +183,8 @@ class PaintedControl : public WindowControl {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp);
+
+  HFONT font_ = nullptr;  // answered to WM_GETFONT, as the system's controls do
 };
 
 }  // namespace qm::ui

@@ -18,8 +18,11 @@ constexpr std::int64_t kRemainingSpace = 6;
 
 constexpr std::int64_t kLiveBound = 100;
 
+// The free space of the drive TARGETDIR names once its references are
+// expanded: a folder written as "$PROGRAMFILES$\Product" lies on the drive of
+// the program files folder.
 std::int64_t FreeSpaceOfTarget(WizardContext& ctx) {
-  std::string target = ctx.vars.Get("TARGETDIR");
+  std::string target = ctx.vars.ExpandPath(ctx.vars.Get("TARGETDIR"));
   if (target.empty()) return -1;
   return ctx.services.FreeSpace(target);
 }

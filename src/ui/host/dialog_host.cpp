@@ -9,6 +9,7 @@
 #include "ui/controls/control_factory.h"
 #include "ui/forms/form_reader.h"
 #include "ui/handlers/html_links.h"
+#include "ui/host/glass_system.h"
 #include "ui/model/colors.h"
 #include "ui/model/design_values.h"
 
@@ -20,6 +21,8 @@ constexpr const char* kHostClass = "QuillmereWizardPage";
 constexpr UINT_PTR kOneSecondTimer = 1;
 constexpr UINT_PTR kMetaTimer = 2;
 constexpr UINT kAboutCommand = 1025;
+constexpr UINT kFocusMoved = WM_APP + 1;
+constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;  // 61458: a drag by the caption
 constexpr const char* kAboutText = "About Quillmere Wizard...";
 
 // The current directory for the life of the object.
@@ -231,6 +234,7 @@ void DialogHost::OrderWindows() {
     ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = control->Handle();
   };
+  tabOrder_ = order;
   for (WindowControl* control : order)
     if (!control->IsContainer()) place(control);
   for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -306,19 +310,29 @@ void DialogHost::Prepare() {
     std::string hint = control->Hint();
     if (tag == 2 || (tag == 100 && !hint.empty() && Find(hint))) autoComplete(control->Handle(), 0x20);
   }
+  GlassSystem system = CurrentGlassSystem();
+  GlassFrame frame = GlassFrameOf(Form());
+  if (HidesCaption(system, frame)) HideCaptionTextAndIcon(window_);
+  if (qm::ui::GlassInEffect(system, frame)) ExtendFrameIntoClient(window_, ScaledGlassFrame(frame, system.dpi));
   static_cast<WindowControl&>(Form()).ApplyLayout();
   static_cast<WindowControl&>(Form()).ApplyState();
 }
 
 void DialogHost::Show() {
+  if (Visible()) {
+    // Shown again while on screen (a page is shown, the last one hidden, and
+    // this one shown once more): it keeps its focused control, so keys typed
+    // in between are not undone.
+    ::SetForegroundWindow(window_);
+    if (!FocusedControl()) RestoreFocus();
+    return;
+  }
   Prepare();
+  savedFocus_ = nullptr;
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
-  HWND focus = ::GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (focus)
-    ::SetFocus(focus);
-  else
-    ::SetFocus(window_);
+  FocusFirst();
+  if (!FocusedControl()) ::SetFocus(window_);
 }
 
 void DialogHost::Hide() { ::ShowWindow(window_, SW_HIDE); }
@@ -345,29 +359,35 @@ void DialogHost::FocusTabSuccessor(Control& control) {
   }
 }
 
-// A design with a glass band gets a one-pixel separator under it; where no
-// themes draw glass, a white form takes the button-face colour instead.
+// The glass steps of binding the form: a single-border form without
+// composition takes a themed frame, a band gets its one-pixel separator, and
+// where no themes draw, a white form takes the button-face colour.
 void DialogHost::BindGlass() {
   Control& form = Form();
-  if (!form.Flag("GlassFrame.Enabled", false)) return;
-  std::int64_t top = form.Number("GlassFrame.Top", 0);
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  ::GetVersionExA(&version);
-  bool themed = version.dwMajorVersion >= 6 && VisualThemesActive();
-  if (!separatorMade_ && top != 0) {
+  GlassSystem system = CurrentGlassSystem();
+  GlassFrame frame = GlassFrameOf(form);
+  if (!themedFrame_ && TakesThemedFrame(system, frame, form.Text("BorderStyle"))) {
+    themedFrame_ = true;
+    LONG style = ::GetWindowLongA(window_, GWL_STYLE);
+    ::SetWindowLongA(window_, GWL_STYLE, style | WS_THICKFRAME);
+    fixedSize_.cx += Scaled(10);
+    fixedSize_.cy += Scaled(10);
+    ::SetWindowPos(window_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+  if (auto color = SeparatorColor(system, frame); color && !separatorMade_) {
     separatorMade_ = true;
-    const char* color = themed ? "$00D6BFA9" : "$00DFDFDF";  // RGB(169, 191, 214) and RGB(223, 223, 223)
+    std::string colorText = ColorText(*color);
     std::unique_ptr<WindowControl> shape = CreateWindowControl("TShape", "KuvoSmartShape", *this);
     RECT client;
     ::GetClientRect(window_, &client);
     for (auto [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
              {"Left", "0"},
-             {"Top", std::to_string(top)},
+             {"Top", std::to_string(frame.top)},
              {"Width", std::to_string(client.right * designDpi_ / dpi_)},
              {"Height", "1"},
-             {"Pen.Color", color},
-             {"Brush.Color", color}})
+             {"Pen.Color", colorText},
+             {"Brush.Color", colorText}})
       shape->Store(key, value);
     WindowControl* added = shape.get();
     Add(std::move(shape), Form());
@@ -376,7 +396,36 @@ void DialogHost::BindGlass() {
     ::SetWindowPos(added->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     added->ApplyState();
   }
-  if (!themed && ParseColor(form.Stored("Color")) == 0xFFFFFFu) form.Set("Color", "clBtnFace");
+  if (WhiteBecomesButtonFace(system) && ParseColor(form.Stored("Color")) == 0xFFFFFFu) form.Set("Color", "clBtnFace");
+}
+
+bool DialogHost::GlassInEffect() { return qm::ui::GlassInEffect(CurrentGlassSystem(), GlassFrameOf(Form())); }
+
+// The page fills its glass parts itself where themes draw the frame but the
+// desktop is not composited, when its design asks for it.
+bool DialogHost::GlassPainted() {
+  return EqualsNoCase(Form().Text("OnPaint"), "FormPaint") &&
+         PaintsGlassParts(CurrentGlassSystem(), GlassFrameOf(Form()));
+}
+
+// The background: the form's colour, and over it the glass parts: left black
+// for the system to draw on a composited desktop, or in the caption's colour.
+void DialogHost::PaintBackground(HDC dc) {
+  RECT client;
+  ::GetClientRect(window_, &client);
+  ::FillRect(dc, &client, Brush(static_cast<WindowControl&>(Form()).BackColor()));
+  GlassSystem system = CurrentGlassSystem();
+  GlassFrame frame = GlassFrameOf(Form());
+  bool composited = qm::ui::GlassInEffect(system, frame);
+  if (!composited && !GlassPainted()) return;
+  GlassFrame scaled = ScaledGlassFrame(frame, system.dpi);
+  int saved = ::SaveDC(dc);
+  if (!scaled.sheetOfGlass)
+    ::ExcludeClipRect(dc, scaled.left, scaled.top, client.right - scaled.right, client.bottom - scaled.bottom);
+  COLORREF fill = composited ? RGB(0, 0, 0)
+                             : ::GetSysColor(active_ ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+  ::FillRect(dc, &client, Brush(fill));
+  ::RestoreDC(dc, saved);
 }
 
 void DialogHost::SetMetaTimer(unsigned ms) {
@@ -457,20 +506,14 @@ void DialogHost::Relayout(WindowControl& control) {
   control.ApplyState();
 }
 
-// Whether a screen point lies on the page's glass: in its margins, or anywhere
-// on a sheet of glass.
+// Whether a screen point lies on the page's glass parts.
 bool DialogHost::InGlass(LPARAM screenPoint) {
-  Control& form = Form();
-  if (form.Flag("GlassFrame.SheetOfGlass", false)) return true;
   POINT p = {static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
   ::ScreenToClient(window_, &p);
   RECT client;
   ::GetClientRect(window_, &client);
-  RECT inner = {Scaled(static_cast<int>(form.Number("GlassFrame.Left", 0))),
-                Scaled(static_cast<int>(form.Number("GlassFrame.Top", 0))),
-                client.right - Scaled(static_cast<int>(form.Number("GlassFrame.Right", 0))),
-                client.bottom - Scaled(static_cast<int>(form.Number("GlassFrame.Bottom", 0)))};
-  return !::PtInRect(&inner, p);
+  GlassFrame scaled = ScaledGlassFrame(GlassFrameOf(Form()), CurrentGlassSystem().dpi);
+  return OnGlass(scaled, client.right, client.bottom, p.x, p.y);
 }
 
 // --- Window procedure -------------------------------------------------------------------
@@ -490,6 +533,42 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
     case DM_GETDEFID:
       if (WindowControl* button = DefaultButton()) return MAKELRESULT(button->Id(), DC_HASDEFID);
+      return 0;
+    case DM_SETDEFID:
+      SetDefaultId(static_cast<int>(wp));
+      return TRUE;
+    case WM_NEXTDLGCTL:
+      // A control asks to pass the focus on (a memo's Tab), or names the
+      // control to focus when lp is set.
+      if (LOWORD(lp)) {
+        HWND target = reinterpret_cast<HWND>(wp);
+        if (WindowControl* control = ControlOfWindow(target))
+          MoveFocus(*control);
+        else if (target && ::IsChild(window_, target))
+          ::SetFocus(target);
+      } else {
+        FocusNext(FocusedControl(), wp != 0);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      // Leaving, the page remembers its focused control; coming back, the
+      // window itself receives the focus and hands it on (WM_SETFOCUS).
+      active_ = LOWORD(wp) != WA_INACTIVE;
+      if (!active_) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(window_, focus)) savedFocus_ = focus;
+      }
+      if (GlassPainted()) ::InvalidateRect(window_, nullptr, TRUE);
+      break;
+    case WM_SETFOCUS:
+      RestoreFocus();
+      return 0;
+    case WM_PARENTNOTIFY:
+      // A click may move the focus: the default look follows once it has.
+      if (LOWORD(wp) == WM_LBUTTONDOWN) ::PostMessageA(window_, kFocusMoved, 0, 0);
+      break;
+    case kFocusMoved:
+      UpdateDefaultLook();
       return 0;
     case WM_COMMAND: {
       HWND from = reinterpret_cast<HWND>(lp);
@@ -535,12 +614,21 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
       if (WindowControl* control = ControlOfId(static_cast<int>(wp)))
         if (control->OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
       break;
-    case WM_ERASEBKGND: {
-      RECT client;
-      ::GetClientRect(window_, &client);
-      ::FillRect(reinterpret_cast<HDC>(wp), &client, Brush(static_cast<WindowControl&>(Form()).BackColor()));
+    case WM_ERASEBKGND:
+      PaintBackground(reinterpret_cast<HDC>(wp));
       return 1;
-    }
+    case WM_LBUTTONDOWN:
+      // A design may let a press on its glass drag the window (FormMouseDown).
+      if (EqualsNoCase(Form().Text("OnMouseDown"), "FormMouseDown") && InGlass([&] {
+            POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+            ::ClientToScreen(window_, &p);
+            return MAKELPARAM(p.x, p.y);
+          }())) {
+        ::ReleaseCapture();
+        ::SendMessageA(window_, WM_SYSCOMMAND, kMoveByCaption, 0);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The close box never closes a page: the engine hides its hosts itself.
       if (closePermitted)
@@ -566,7 +654,7 @@ LRESULT DialogHost::Handle(UINT message, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST: {
       // A page with a glass band can be dragged by it.
       LRESULT hit = ::DefWindowProcA(window_, message, wp, lp);
-      if (hit == HTCLIENT && Form().Flag("GlassFrame.Enabled", false) && InGlass(lp)) return HTCAPTION;
+      if (hit == HTCLIENT && InGlass(lp)) return HTCAPTION;
       return hit;
     }
     case WM_WINDOWPOSCHANGING: {

@@ -1,10 +1,11 @@
 // One dialog host: the window of a wizard page, created hidden when the
 // design is preloaded and kept for the whole run. Its controls are windows of
 // the control layer, all direct children of the host; the host routes their
-// notifications, answers the dialog-manager messages (default button, tab
-// order), and runs the page's one-second and meta-refresh timers. The window
-// carries the property "Quillmere.Dialog", a global atom of the dialog
-// identifier.
+// notifications, answers what a dialog window answers (the default button, the
+// focus requests of its controls, the focus on activation) and takes the
+// page's keys itself (dialog_keys.cpp), and runs the page's one-second and
+// meta-refresh timers. The window carries the property "Quillmere.Dialog", a
+// global atom of the dialog identifier.
 #pragma once
 
 #include <windows.h>
@@ -12,11 +13,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/binding/wizard_context.h"
 #include "ui/controls/control_host.h"
 #include "ui/controls/window_control.h"
+#include "ui/model/focus_order.h"
 #include "ui/model/page.h"
 #include "win32/handles.h"
 
@@ -56,9 +60,17 @@ class DialogHost : public Page, public ControlHost {
   bool Visible() const { return ::IsWindowVisible(window_) != 0; }
   void SetOneSecondTimer(bool running);
 
+  // The keys a dialog takes before its controls see them: Tab and Shift+Tab,
+  // Enter (the focused or the default button), Esc (the cancel button), the
+  // arrow keys within a group of radio buttons, and Alt with a letter (or the
+  // letter alone where the focused control takes no characters). True when
+  // the message was taken; the caller dispatches it otherwise.
+  bool TranslateDialogKey(MSG& message);
+
   // --- Page ----------------------------------------------------------------
   void FocusTabSuccessor(Control& control) override;
   void BindGlass() override;
+  bool GlassInEffect() override;
   void SetMetaTimer(unsigned ms) override;
 
   // --- ControlHost -----------------------------------------------------------
@@ -82,8 +94,25 @@ class DialogHost : public Page, public ControlHost {
   WindowControl* ControlOfId(int id);
   WindowControl* DefaultButton();
   WindowControl* CancelButton();
+  // --- Focus and keys (dialog_keys.cpp) ------------------------------------------------
+  WindowControl* FocusedControl();
+  std::vector<FocusItem> FocusItems();
+  std::optional<size_t> TabIndexOf(WindowControl* control);
+  void MoveFocus(WindowControl& control);
+  void FocusNext(WindowControl* from, bool backward);
+  void FocusFirst();
+  void RestoreFocus();
+  void PressButton(WindowControl& button);
+  bool TakeMnemonic(char key);
+  bool ArrowKey(WindowControl& focused, WPARAM key);
+  void SetDefaultId(int id);
+  // The focused push button looks (and acts) as the default one; elsewhere the
+  // design's default button does.
+  void UpdateDefaultLook();
   void PrepareSystemMenu();
   bool InGlass(LPARAM screenPoint);
+  bool GlassPainted();
+  void PaintBackground(HDC dc);
 
   HostOwner& owner_;
   HWND window_ = nullptr;
@@ -94,7 +123,11 @@ class DialogHost : public Page, public ControlHost {
   int nextId_ = 100;
   bool loading_ = true;
   bool separatorMade_ = false;
-  std::vector<WindowControl*> windows_;  // controls in design order
+  bool themedFrame_ = false;
+  std::vector<WindowControl*> windows_;   // controls in design order
+  std::vector<WindowControl*> tabOrder_;  // controls in tab order
+  HWND savedFocus_ = nullptr;             // the focused control while the page is inactive
+  bool active_ = false;
   std::map<FontDesc, std::unique_ptr<win32::GdiObject<HFONT>>> fonts_;
   std::map<COLORREF, std::unique_ptr<win32::GdiObject<HBRUSH>>> brushes_;
 };

@@ -7,12 +7,14 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "bootstrap/bootstrap_texts.h"
 #include "commands/command_context.h"
+#include "script/script_error.h"
 #include "ui/binding/binding.h"
 #include "ui/components/component_view.h"
 #include "ui/components/store_components.h"
@@ -25,6 +27,7 @@
 #include "ui/progress/progress_report.h"
 #include "ui/progress/taskbar_progress.h"
 #include "ui/wizard/dialog_port.h"
+#include "ui/workers/worker_wait.h"
 #include "win32/files.h"
 
 namespace qm::ui {
@@ -32,6 +35,7 @@ namespace qm::ui {
 namespace {
 
 constexpr int kCancelQuestion = 40;  // "Are you sure you want to cancel?"
+constexpr const char* kNoProgressDialog = "A progress dialog must be displayed before changes are applied";
 constexpr int kWizardCaption = 23;   // "Quillmere Wizard"
 
 // The process's component store, unless something else is plugged in.
@@ -267,6 +271,34 @@ class WizardDialogs : public DialogSystem,
     if (dialogWindow_) ::SetForegroundWindow(dialogWindow_);
   }
 
+  // The script's own moves into and out of the notification area.
+  void HideToTray(bool showIcon) {
+    if (showIcon) ShowTrayIcon();
+    HideWindow(dialogWindow_);
+    trayMinimised_ = true;
+  }
+
+  void ShowTrayIcon() {
+    if (!main_) return;
+    main_->ShowTrayIcon(ctx_.vars.Get("TITLE"));
+    main_->SetTaskbarOverlay(true);
+  }
+
+  void RestoreFromTray() {
+    // Brought back as by a click on the icon, also when the script hid the
+    // wizard without an icon to click.
+    trayMinimised_ = true;
+    RestoreWizard();
+  }
+
+  void RemoveTrayIcon() {
+    if (main_) {
+      main_->HideTrayIcon();
+      main_->SetTaskbarOverlay(false);
+    }
+    RestoreFromTray();
+  }
+
   // A page minimised while the tray icon is shown hides in the tray.
   void Minimised(DialogHost& host) override {
     (void)host;
@@ -409,20 +441,36 @@ class WizardDialogs : public DialogSystem,
     PumpPending();
   }
 
-  bool EnterInstallerMode(std::function<void()> start) {
-    if (session_.silent) {
-      start();
-      return true;
-    }
+  void RunInstaller(const std::shared_ptr<TWorkerThread>& installer) {
     DialogHost* host = Find(currentKey_);
-    if (!host) return false;
+    if (currentKey_.empty() || (!host && !session_.silent)) throw ScriptError(kNoProgressDialog);
+    if (session_.silent) {
+      RunWorker(installer, true);
+      return;
+    }
     installerOwner_ = host->Window();
-    startInstaller_ = std::move(start);
+    startFailure_ = nullptr;
+    startInstaller_ = [this, installer] {
+      try {
+        installer->Start();
+      } catch (...) {
+        startFailure_ = std::current_exception();  // reported by the wait below, not lost in the timer
+      }
+    };
     host->installerStarted = false;
     host->skipNextTick = false;
     host->installerProgress = true;
     host->SetOneSecondTimer(true);
-    return true;
+    bool quit = false;
+    int quitCode = 0;
+    while (ctx_.vars.Get("KUVO_thFinished") != "TRUE" && !installer->Finished() && !startFailure_ && !quit) {
+      WaitStep(installer->Handle(), false, quit, quitCode);
+      if (installer->Handle() && ::WaitForSingleObject(installer->Handle(), 0) == WAIT_OBJECT_0)
+        installer->NoteThreadEnded();
+    }
+    // A request to quit is left for the loops outside.
+    if (quit) ::PostQuitMessage(quitCode);
+    if (startFailure_) std::rethrow_exception(std::exchange(startFailure_, nullptr));
   }
 
   void LeaveInstallerMode() {
@@ -431,6 +479,14 @@ class WizardDialogs : public DialogSystem,
   }
 
   HWND InstallerOwner() const { return installerOwner_; }
+
+  // A key for the page on screen.
+  bool DialogKey(MSG& message) {
+    if (!dialogWindow_) return false;
+    for (auto& [key, host] : registry_)
+      if (host && host->Window() == dialogWindow_) return host->TranslateDialogKey(message);
+    return false;
+  }
 
   void ReleaseAll() {
     ctx_.metaRefreshViewer = nullptr;
@@ -525,7 +581,7 @@ class WizardDialogs : public DialogSystem,
         host.wizardResult = result::kCancel;
         break;
       }
-      if (!::IsDialogMessageA(host.Window(), &msg)) {
+      if (!host.TranslateDialogKey(msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
       }
@@ -545,6 +601,7 @@ class WizardDialogs : public DialogSystem,
   std::unique_ptr<TImageListPool> main_;
   HWND installerOwner_ = nullptr;
   std::function<void()> startInstaller_;
+  std::exception_ptr startFailure_;
   bool recentre_ = true;
   bool trayMinimised_ = false;
   int lastLeft_ = 0, lastTop_ = 0, lastWidth_ = 0, lastHeight_ = 0;
@@ -568,16 +625,11 @@ void WizardRefreshProgress(const std::string& text, int percent) {
 void SetProgressDisplay(bool on) { progressDisplay = on; }
 bool ProgressDisplay() { return progressDisplay; }
 
-bool HandleDialogKeys(MSG& message) {
-  if (!instance) return false;
-  HWND page = reinterpret_cast<HWND>(instance->DialogWindow());
-  if (!page || !::IsWindow(page)) return false;
-  if (message.hwnd != page && !::IsChild(page, message.hwnd)) return false;
-  return ::IsDialogMessageA(page, &message) != FALSE;
-}
+bool HandleDialogKeys(MSG& message) { return instance && instance->DialogKey(message); }
 
-bool EnterInstallerProgressMode(std::function<void()> start) {
-  return instance && instance->EnterInstallerMode(std::move(start));
+void RunInstallerProgress(const std::shared_ptr<TWorkerThread>& installer) {
+  if (!instance) throw ScriptError(kNoProgressDialog);
+  instance->RunInstaller(installer);
 }
 
 void LeaveInstallerProgressMode() {
@@ -586,6 +638,22 @@ void LeaveInstallerProgressMode() {
 
 std::uintptr_t InstallerMessageOwner() {
   return instance ? reinterpret_cast<std::uintptr_t>(instance->InstallerOwner()) : 0;
+}
+
+void WizardHideToTray(bool showIcon) {
+  if (instance) instance->HideToTray(showIcon);
+}
+
+void WizardShowTrayIcon() {
+  if (instance) instance->ShowTrayIcon();
+}
+
+void WizardRestoreFromTray() {
+  if (instance) instance->RestoreFromTray();
+}
+
+void WizardRemoveTrayIcon() {
+  if (instance) instance->RemoveTrayIcon();
 }
 
 void ReleaseWizardDialogs() {

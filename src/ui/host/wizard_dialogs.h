@@ -20,6 +20,8 @@
 
 namespace qm::ui {
 
+class TWorkerThread;
+
 // Translations of dialog texts; the default knows none.
 class ControlTranslator {
  public:
@@ -49,22 +51,36 @@ void WizardRefreshProgress(const std::string& text, int percent);
 // progress of the current page.
 void SetProgressDisplay(bool on);
 bool ProgressDisplay();
-// Installer progress mode (the installer run drives the progress page): the
-// current page's one-second timer starts the installer through start, at most
-// a second after the mode is entered, then shows its published progress and
-// ends the page with "the installer finished" once KUVO_thFinished is "TRUE".
-// In silent mode start runs at once. False when no page is current: the
-// installer run needs a progress dialog on screen.
-bool EnterInstallerProgressMode(std::function<void()> start);
+// Installer progress mode: the installer run drives the progress page the
+// script put on screen before it applies its changes. Without a current page
+// (a silent run has one too: "Display Dialog" names its page) the run fails
+// with a ScriptError saying "A progress dialog must be displayed before
+// changes are applied". In silent mode the installer starts at once and the
+// call returns when it has finished; nothing is shown. Otherwise the current
+// page's one-second timer starts the installer, at most a second after the
+// mode is entered, shows its published progress on each tick and ends the
+// page with "the installer finished" once KUVO_thFinished is "TRUE"; the call
+// runs the window messages one at a time until then (or until the installer
+// finished without saying so, or the program is asked to quit).
+void RunInstallerProgress(const std::shared_ptr<TWorkerThread>& installer);
 // The page's next tick stops its timer; the dialog window owns the messages
 // again.
 void LeaveInstallerProgressMode();
 // The window that owns the installer's message boxes.
 std::uintptr_t InstallerMessageOwner();
 
-// Gives the dialog manager a message of the page on screen (tab stops,
-// default and cancel buttons, mnemonics); true when it took the message.
+// Gives the page on screen a key message first (tab stops, default and cancel
+// buttons, radio groups, mnemonics); true when it took the message.
 bool HandleDialogKeys(MSG& message);
+
+// "System Tray": the wizard hidden in the notification area (with the tray
+// icon and the taskbar overlay when showIcon), the icon and overlay alone, the
+// wizard brought back, and the icon and overlay removed (the wizard back too).
+// Nothing happens before the dialogs exist.
+void WizardHideToTray(bool showIcon);
+void WizardShowTrayIcon();
+void WizardRestoreFromTray();
+void WizardRemoveTrayIcon();
 
 // The interpreter's final clean-up: every host, the design texts and the
 // hidden main window go.

@@ -6,6 +6,8 @@
 // as written only when reading the property failed.
 #include "ui/rules/rule_evaluation.h"
 
+#include "ui/model/class_properties.h"
+
 namespace qm::ui {
 
 namespace {
@@ -20,7 +22,7 @@ int nesting = 0;
 
 PropertyRead ReadProperty(const Page& page, std::string_view control, std::string_view property) {
   Control* found = page.Find(control);
-  if (!found) return PropertyRead::None();
+  if (!found || !ControlHasProperty(*found, property)) return PropertyRead::None();
   return found->Get(property);
 }
 
@@ -47,7 +49,8 @@ void ApplyRule(Page& page, const forms::ControlRule& rule) {
   bool holds = rule.op == forms::RuleOperator::Equal ? equal : !equal;
   if (!holds) return;
   Control* target = page.Find(rule.target_control);
-  if (!target) return;
+  // A property the control does not have is not made up for it.
+  if (!target || !ControlHasProperty(*target, rule.target_property)) return;
   target->Set(rule.target_property, ResolveValue(page, rule.target_value));
 }
 

@@ -435,10 +435,80 @@ void PostChar(HWND window, char c) {
   if (!::PostMessageA(window, WM_CHAR, static_cast<unsigned char>(c), 1)) throw Failure("cannot post the character");
 }
 
-void PressKey(WORD key) {
-  INPUT keys[2] = {KeyInput(key, false), KeyInput(key, true)};
-  if (::SendInput(2, keys, sizeof(INPUT)) != 2) throw Failure("the system refused the keyboard input");
-  ::Sleep(200);
+std::optional<KeyChord> ParseKeyChord(const std::string& text) {
+  KeyChord chord;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t plus = text.find('+', start);
+    // A '+' at the very end is the key itself ("SHIFT++" is not needed: no key is named "+").
+    if (plus == std::string::npos || plus + 1 >= text.size()) break;
+    const std::string modifier = text.substr(start, plus - start);
+    if (SameName(modifier, "SHIFT")) chord.modifiers.push_back(VK_SHIFT);
+    else if (SameName(modifier, "CTRL")) chord.modifiers.push_back(VK_CONTROL);
+    else if (SameName(modifier, "ALT")) chord.modifiers.push_back(VK_MENU);
+    else return std::nullopt;
+    start = plus + 1;
+  }
+  const auto key = KeyCode(text.substr(start));
+  if (!key) return std::nullopt;
+  chord.key = *key;
+  return chord;
+}
+
+namespace {
+
+// Sends the key presses of input and waits until the thread of window has
+// handled them. The system puts real input into the queue of the focused
+// window's thread before SendInput returns; each round trip of a sent message
+// is answered only when that thread next looks at its queue, after it has
+// handled one message more, so one round per message (the keys, the
+// characters they make, and one to spare) is enough.
+void SendKeys(HWND window, std::vector<INPUT>& input) {
+  if (::SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size())
+    throw Failure("the system refused the keyboard input");
+  for (std::size_t round = 0; round < input.size() + 2; ++round) {
+    DWORD_PTR ignored = 0;
+    if (!::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored)) {
+      if (!::IsWindow(window)) return;
+      throw Failure("the window's thread did not answer within " + std::to_string(kSendTimeoutMs / 1000) + " s");
+    }
+  }
+}
+
+}  // namespace
+
+void PressKeys(HWND window, const KeyChord& chord) {
+  std::vector<INPUT> input;
+  for (WORD modifier : chord.modifiers) input.push_back(KeyInput(modifier, false));
+  input.push_back(KeyInput(chord.key, false));
+  input.push_back(KeyInput(chord.key, true));
+  for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it) input.push_back(KeyInput(*it, true));
+  SendKeys(window, input);
+}
+
+void TypeKeys(HWND window, const std::string& text) {
+  std::vector<INPUT> input;
+  for (char c : text) {
+    const SHORT scan = ::VkKeyScanA(c);
+    if (scan == -1) throw Failure(std::string("no key types \"") + c + "\"");
+    const WORD key = LOBYTE(scan);
+    const bool shift = HIBYTE(scan) & 1;
+    if (shift) input.push_back(KeyInput(VK_SHIFT, false));
+    input.push_back(KeyInput(key, false));
+    input.push_back(KeyInput(key, true));
+    if (shift) input.push_back(KeyInput(VK_SHIFT, true));
+  }
+  if (!input.empty()) SendKeys(window, input);
+}
+
+HWND FocusedControl(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info)) return nullptr;
+  // A control built of windows (a combo box's edit) counts as the control.
+  for (HWND at = info.hwndFocus; at && at != dialog; at = ::GetParent(at))
+    if (!PropertyText(at, "Quillmere.Name").empty()) return at;
+  return nullptr;
 }
 
 }  // namespace qm::uidriver

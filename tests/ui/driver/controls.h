@@ -82,12 +82,28 @@ std::vector<std::string> Items(HWND control);
 // LEFT, RIGHT, HOME, END, PAGEUP, PAGEDOWN, DELETE, BACKSPACE, F1..F12, or one
 // letter or digit.
 std::optional<WORD> KeyCode(const std::string& name);
+
+// A key with the modifiers held while it is pressed: "SHIFT+TAB", "ALT+N",
+// "CTRL+SHIFT+END" (names as KeyCode's, modifiers SHIFT, CTRL, ALT).
+struct KeyChord {
+  std::vector<WORD> modifiers;
+  WORD key = 0;
+};
+std::optional<KeyChord> ParseKeyChord(const std::string& text);
 // Posts a key press (down, up) to a window, as the keyboard would deliver it to
 // the focused control.
 void PostKey(HWND window, WORD key);
 // Posts a typed character (WM_CHAR).
 void PostChar(HWND window, char c);
-// Presses a key with real keyboard input.
-void PressKey(WORD key);
+// Presses a key (with its modifiers) with real keyboard input, which goes to
+// the focused window of the foreground program, and waits until window's
+// thread has handled it (and the characters it made).
+void PressKeys(HWND window, const KeyChord& chord);
+// Types text with real keyboard input, one key (with Shift where the keyboard
+// needs it) per character.
+void TypeKeys(HWND window, const std::string& text);
+
+// The control of dialog that has the keyboard focus, or null.
+HWND FocusedControl(HWND dialog);
 
 }  // namespace qm::uidriver

@@ -163,10 +163,15 @@ void Driver::ExecuteOnce(const std::vector<std::string>& w, std::size_t first) {
     PostKey(control, *key);
     Settle(control);
   } else if (command == "press") {
-    const auto key = KeyCode(arg(1));
-    if (!key) throw Failure("unknown key \"" + arg(1) + "\"");
-    PressKey(*key);
-    if (dialog_ && ::IsWindow(dialog_)) Settle(dialog_);
+    const auto chord = ParseKeyChord(arg(1));
+    if (!chord) throw Failure("unknown key \"" + arg(1) + "\"");
+    PressKeys(Dialog(), *chord);
+  } else if (command == "type-keys") {
+    TypeKeys(Dialog(), arg(1));
+  } else if (command == "expect-focus") {
+    HWND wanted = Control(arg(1));
+    HWND focused = FocusedControl(Dialog());
+    Expect(focused == wanted, "the focus is on " + (focused ? PropertyText(focused, "Quillmere.Name") : "no control"));
   } else if (command == "enter") {
     // The key goes where the keyboard would send it: the focused control of
     // the dialog's thread, or the dialog itself.

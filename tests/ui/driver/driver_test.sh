@@ -115,6 +115,37 @@ expect-exit 0"
     expect_eq "$status" 0 "driver status ($err)"
     expect_contains "$(results)" "SHOWN=welcome.dfm,license.dfm,options.dfm,finish.dfm" "pages shown"
     ;;
+  keys)
+    # Real key presses: Tab and Shift+Tab move the focus, typed text replaces
+    # what a keyboard-selected edit holds, and Alt with a letter presses its
+    # button.
+    drive "start $fake results.txt
+wait-dialog welcome.dfm 60
+press ENTER
+wait-dialog license.dfm
+click AcceptBox
+click NextButton
+wait-dialog options.dfm
+expect-focus NextButton
+press SHIFT+TAB
+expect-focus BackButton
+press SHIFT+TAB
+expect-focus ComponentTree
+press SHIFT+TAB
+press SHIFT+TAB
+press SHIFT+TAB
+expect-focus TargetEdit
+type-keys \"D:\\Keyed In\"
+expect-text TargetEdit \"D:\\Keyed In\"
+press TAB
+expect-focus TypeCombo
+press ALT+N
+wait-dialog finish.dfm
+press ENTER
+expect-exit 0"
+    expect_eq "$status" 0 "driver status ($err)"
+    expect_contains "$(results)" "TARGETDIR=D:\\Keyed In" "what was typed"
+    ;;
   cancel)
     # Cancel asks first: No keeps the page, Yes ends the wizard; the exit code
     # comes through whole (the Unix side of Wine sees only its low byte).

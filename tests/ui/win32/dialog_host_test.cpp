@@ -6,15 +6,22 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "script/interpreter.h"
+#include "script/script_error.h"
 #include "script/script_loader.h"
 #include "script_text.h"
+#include "screenshot.h"
+#include "ui/host/glass_system.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_commands.h"
 #include "ui/wizard/dialog_port.h"
+#include "ui/workers/worker_thread.h"
+#include "wizard_buttons.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -27,37 +34,7 @@ std::string Page(const std::string& name, const std::string& caption, const std:
                  const std::string& size = "ClientHeight = 300\n  ClientWidth = 420") {
   return "object " + name + ": T" + name + "\n  BorderStyle = bsDialog\n  Caption = '" + caption + "'\n  " + size +
          "\n  Font.Name = 'Tahoma'\n  Font.Height = -11\n  PixelsPerInch = 96\n" + controls +
-         R"(  object BackButton: TButton
-    Left = 170
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '< &Back'
-    Tag = 2
-    TabOrder = 90
-  end
-  object NextButton: TButton
-    Left = 250
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = '&Next >'
-    Default = True
-    Tag = 1
-    TabOrder = 91
-  end
-  object CancelButton: TButton
-    Left = 335
-    Top = 266
-    Width = 75
-    Height = 23
-    Caption = 'Cancel'
-    Cancel = True
-    Tag = 3
-    TabOrder = 92
-  end
-end
-)";
+         kWizardButtons + "end\n";
 }
 
 const char* kLicenceControls = R"(  object Memo1: TMemo
@@ -708,6 +685,139 @@ TEST_F(DialogHostTest, GlassBandGetsItsSeparator) {
   EXPECT_EQ(FindControl(page, "KuvoSmartShape"), separator) << "made once";
 }
 
+// A system state of the test's choosing for the life of the object.
+class ForcedGlass {
+ public:
+  explicit ForcedGlass(GlassSystem system) { SetGlassSystemForTesting(system); }
+  ~ForcedGlass() { SetGlassSystemForTesting(std::nullopt); }
+  ForcedGlass(const ForcedGlass&) = delete;
+  ForcedGlass& operator=(const ForcedGlass&) = delete;
+};
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  ::UpdateWindow(window);
+  HDC dc = ::GetDC(window);
+  COLORREF color = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return color;
+}
+
+// A page with a glass band on top, on systems of every kind. Where themes
+// draw the frame without composition, the page fills its band with the
+// caption colour and a single-border page takes the themed frame; where no
+// themes draw, the white page turns grey.
+TEST_F(DialogHostTest, GlassLookFollowsTheSystem) {
+  const std::string glassy =
+      "  GlassFrame.Enabled = True\n  GlassFrame.Top = 40\n  Color = clWhite\n"
+      "  OnPaint = FormPaint\n  OnMouseDown = FormMouseDown\n";
+  const struct {
+    const char* what;
+    GlassSystem system;
+    bool filled, themedFrame;
+    COLORREF below, separator;
+  } cases[] = {
+      {"themes without composition", {6, true, false, 96}, true, true, RGB(255, 255, 255), RGB(169, 191, 214)},
+      {"no themes", {6, false, false, 96}, false, false, ::GetSysColor(COLOR_BTNFACE), RGB(223, 223, 223)},
+      {"before Vista", {5, true, false, 96}, false, false, ::GetSysColor(COLOR_BTNFACE), RGB(223, 223, 223)},
+  };
+  int key = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForcedGlass forced(c.system);
+    std::string name = "glass" + std::to_string(key);
+    Load(std::to_string(key), name,
+         Page(name, "Glass", glassy, "ClientHeight = 300\n  ClientWidth = 420\n  BorderStyle = bsSingle"));
+    HWND page = ShowModeless(std::to_string(key++));
+    ASSERT_TRUE(page);
+    EXPECT_EQ((::GetWindowLongA(page, GWL_STYLE) & WS_THICKFRAME) != 0, c.themedFrame);
+    COLORREF band = PixelOf(page, 5, 20);
+    if (c.filled)
+      EXPECT_TRUE(band == ::GetSysColor(COLOR_GRADIENTACTIVECAPTION) ||
+                  band == ::GetSysColor(COLOR_GRADIENTINACTIVECAPTION))
+          << std::hex << band;
+    else
+      EXPECT_EQ(band, c.below) << "no fill";
+    EXPECT_EQ(PixelOf(page, 5, 100), c.below);
+    EXPECT_EQ(PixelOf(page, 5, 40), c.separator);
+    // The band drags the window; the rest of the page does not.
+    POINT inBand = {5, 20}, below = {5, 100};
+    ::ClientToScreen(page, &inBand);
+    ::ClientToScreen(page, &below);
+    EXPECT_EQ(::SendMessageA(page, WM_NCHITTEST, 0, MAKELPARAM(inBand.x, inBand.y)), HTCAPTION);
+    EXPECT_EQ(::SendMessageA(page, WM_NCHITTEST, 0, MAKELPARAM(below.x, below.y)), HTCLIENT);
+    if (c.themedFrame) {
+      RECT before, after;
+      ::GetWindowRect(page, &before);
+      ::SetWindowPos(page, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ::GetWindowRect(page, &after);
+      EXPECT_EQ(after.right - after.left, before.right - before.left) << "the themed frame refuses resizes";
+      EXPECT_TRUE(SaveScreenshot(page, "glass-forced"));
+    }
+  }
+}
+
+TEST_F(DialogHostTest, DesignTreeNodesAreShownWithTheirReferencesExpanded) {
+  // Items.NodeData as the form library streams it: version 3, two roots, the
+  // first with one child.
+  auto record = [](const std::string& text, int children) {
+    std::string bytes;
+    auto le32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    le32(0), le32(0), le32(0xFFFFFFFF), le32(0xFFFFFFFF), le32(0), le32(0), le32(children);
+    bytes += '\x01';
+    bytes += static_cast<char>(text.size());
+    for (char c : text) bytes += c, bytes += '\0';
+    std::string sized;
+    std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) sized += static_cast<char>(size >> (8 * i) & 0xFF);
+    return sized + bytes;
+  };
+  std::string stream = std::string("\x03\x02\0\0\0", 5) + record("$TITLE$", 1) + record("Help", 0) +
+                       record("Tools", 0);
+  std::string hex;
+  for (unsigned char b : stream) {
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 15];
+  }
+  Load("13", "tree", Page("Tree", "Tree", "  object Features: TTreeView\n    Left = 8\n    Top = 8\n"
+                                          "    Width = 200\n    Height = 150\n    TabOrder = 0\n"
+                                          "    Items.NodeData = {" + hex + "}\n  end\n"));
+  HWND tree = FindControl(ShowModeless("13"), "Features");
+  ASSERT_TRUE(tree);
+  std::vector<std::string> texts;
+  std::function<void(HTREEITEM, std::string)> walk = [&](HTREEITEM item, std::string prefix) {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      char text[64] = {};
+      TVITEMA query = {};
+      query.mask = TVIF_TEXT;
+      query.hItem = item;
+      query.pszText = text;
+      query.cchTextMax = sizeof text;
+      TreeView_GetItem(tree, &query);
+      texts.push_back(prefix + text);
+      walk(TreeView_GetChild(tree, item), prefix + text + "\\");
+    }
+  };
+  walk(TreeView_GetRoot(tree), "");
+  EXPECT_EQ(texts, (std::vector<std::string>{"Widgets", "Widgets\\Help", "Tools"}));
+}
+
+// Byte counts near the 64-bit limit, set and read back through the page's
+// rules (a gauge shows its range unscaled).
+TEST_F(DialogHostTest, GaugeShowsItsShareOfRangesNearThe64BitLimit) {
+  Load("14", "gauge",
+       Page("Gauge", "Gauge",
+            "  object Meter: TGauge\n    Left = 8\n    Top = 8\n    Width = 200\n    Height = 20\n  end\n"
+            "  object Share: TStaticText\n    Left = 8\n    Top = 40\n    Width = 200\n    Height = 17\n"
+            "    TabOrder = 0\n  end\n"),
+       "IF (Meter.Tag = 0)  THEN  Meter.MaxValue := 9223372036854775807;\r\n"
+       "IF (Meter.Tag = 0)  THEN  Meter.Progress := 4611686018427387904;\r\n"
+       "IF (Meter.Tag = 0)  THEN  Share.Caption := Meter.PercentDone;\r\n");
+  HWND page = ShowModeless("14");
+  EXPECT_EQ(TextOf(FindControl(page, "Share")), "50");
+}
+
 TEST_F(DialogHostTest, FolderControlsShowTheExistingTarget) {
   Variables().Put("TARGETDIR", "C:\\windows\\system32\\no such folder\\");
   Load("10", "folders", Page("Folders", "Folders", R"(  object Dirs: TDirectoryListBox
@@ -798,29 +908,72 @@ TEST_F(DialogHostTest, ProgressPageShowsTheScriptsProgress) {
   EXPECT_EQ(Variables().Get("KUVO_thProgress"), "40");
 }
 
-TEST_F(DialogHostTest, InstallerProgressModeStartsTheInstallerFromTheTimer) {
-  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
-  EXPECT_FALSE(EnterInstallerProgressMode([] {})) << "no page is current";
-  HWND page = ShowModeless("11");
-  int starts = 0;
-  ASSERT_TRUE(EnterInstallerProgressMode([&] {
+// An installer that publishes its progress and finishes as the installer
+// thread does, once the test lets it.
+class FakeInstaller : public TWorkerThread {
+ public:
+  FakeInstaller() : TWorkerThread(Watchdog::spoolTimer), go_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  void LetFinish() { ::SetEvent(go_.get()); }
+  std::atomic<int> starts{0};
+
+ protected:
+  void Execute() override {
     ++starts;
-    Variables().Put("KUVO_thProgressText", "Installing");
-    Variables().Put("KUVO_thMax", "200");
-    Variables().Put("KUVO_thProgress", "150");
-  }));
-  EXPECT_EQ(InstallerMessageOwner(), reinterpret_cast<std::uintptr_t>(page));
-  PumpFor(2600);
-  EXPECT_EQ(starts, 1);
+    ReportProgress("Installing", 0, 200, 150);
+    ::WaitForSingleObject(go_.get(), 20000);
+    OnGuiThread([] { Variables().SetVariable("KUVO_thFinished", "TRUE", "Test"); });
+  }
+
+ private:
+  win32::UniqueHandle go_;
+};
+
+TEST_F(DialogHostTest, InstallerProgressModeStartsTheInstallerFromTheTimerAndWaitsForIt) {
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  auto installer = std::make_shared<FakeInstaller>();
+  try {
+    RunInstallerProgress(installer);
+    ADD_FAILURE() << "an installer run without a progress page";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "A progress dialog must be displayed before changes are applied");
+  }
+  EXPECT_EQ(installer->starts, 0);
+  HWND page = ShowModeless("11");
   HWND bar = FindControl(page, "Bar");
-  EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 200);
-  EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150);
-  EXPECT_EQ(TextOf(FindControl(page, "Status")), "Installing");
+  bool shown = false;
+  Driver driver({{"progress.dfm", [&](HWND) {
+                    // The page's timer started the installer and shows its progress.
+                    if (::SendMessageA(bar, PBM_GETPOS, 0, 0) != 150) return false;
+                    shown = ::SendMessageA(bar, PBM_GETRANGE, FALSE, 0) == 200 &&
+                            TextOf(FindControl(page, "Status")) == "Installing" &&
+                            InstallerMessageOwner() == reinterpret_cast<std::uintptr_t>(page);
+                    installer->LetFinish();
+                    return true;
+                  }}},
+                20000);
+  RunInstallerProgress(installer);
+  EXPECT_FALSE(driver.TimedOut());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(installer->starts, 1);
+  EXPECT_EQ(Variables().Get("KUVO_thFinished"), "TRUE");
   LeaveInstallerProgressMode();
   PumpFor(1200);
   Variables().Put("KUVO_thProgress", "10");
   PumpFor(1200);
   EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 150) << "after leaving, the page's timer has stopped";
+}
+
+TEST_F(DialogHostTest, SilentInstallerRunWaitsForTheInstaller) {
+  session_.silent = true;
+  Load("11", "progress", Page("Progress", "Progress", kProgressControls));
+  auto installer = std::make_shared<FakeInstaller>();
+  EXPECT_THROW(RunInstallerProgress(installer), ScriptError) << "no page named yet";
+  Port().Show("11", false);  // a silent Display Dialog shows nothing but names its page
+  installer->LetFinish();
+  RunInstallerProgress(installer);
+  EXPECT_TRUE(installer->Finished()) << "the run returns once the installer has finished";
+  EXPECT_EQ(Variables().Get("KUVO_thFinished"), "TRUE");
+  EXPECT_EQ(installer->starts, 1);
 }
 
 // The wizard loop of a script, run by the interpreter with this dialog system.

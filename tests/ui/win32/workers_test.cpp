@@ -517,6 +517,27 @@ TEST_F(WorkersTest, MessageBalloonShowsTheTrayIconAndPausesTheTaskbar) {
   EXPECT_EQ(Variables().Get("PROGRESSMODE"), "PAUSE") << "until the balloon's time is up";
 }
 
+// "System Tray": into the notification area and back.
+TEST_F(WorkersTest, SystemTrayHidesTheWizardAndBringsItBack) {
+  HWND page = ShowProgressPage();
+  ASSERT_TRUE(::IsWindowVisible(page));
+  TImageListPool& main = *MainWindow();
+  WizardHideToTray(true);
+  EXPECT_FALSE(::IsWindowVisible(page));
+  EXPECT_TRUE(main.TrayIconVisible());
+  EXPECT_TRUE(main.TaskbarOverlay());
+  WizardRestoreFromTray();
+  EXPECT_TRUE(::IsWindowVisible(page));
+  EXPECT_TRUE(main.TrayIconVisible()) << "the icon stays until it is removed";
+
+  WizardHideToTray(false);
+  EXPECT_FALSE(::IsWindowVisible(page)) << "hidden also without an icon (a silent run)";
+  WizardRemoveTrayIcon();
+  EXPECT_TRUE(::IsWindowVisible(page)) << "removing the icon brings the wizard back";
+  EXPECT_FALSE(main.TrayIconVisible());
+  EXPECT_FALSE(main.TaskbarOverlay());
+}
+
 // --- Taskbar and pin options -----------------------------------------------------------------------
 
 TEST_F(WorkersTest, TaskbarCallsSucceed) {

@@ -1,0 +1,57 @@
+#include "commands/restart_commands.h"
+
+#include "commands/run_jobs.h"
+#include "script/script_error.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr size_t kValueNameLength = 8;
+
+void Restart(Interpreter& in, ProcessPlatform& platform) {
+  bool started = platform.RequestRestart();
+  in.SetExitCode(started ? restart_exit::kRestartStarted : restart_exit::kRestartNeeded);
+  in.EndRun();
+}
+
+}  // namespace
+
+std::string ResumeValueName(std::string_view productCode) {
+  if (productCode.size() <= kValueNameLength || productCode.front() != '{') return {};
+  return std::string(productCode.substr(1, kValueNameLength));
+}
+
+ResumeEntry MakeResumeEntry(const ResumeRequest& request) {
+  ResumeEntry entry;
+  entry.hive = request.allUsers && !request.hasAssignments ? Hive::LocalMachine : Hive::CurrentUser;
+  entry.key = request.everyLogon ? kRunKey : kRunOnceKey;
+  entry.name = ResumeValueName(request.productCode);
+  entry.data = QuotedCommandLine(request.program, request.commandLine);
+  return entry;
+}
+
+void RebootComputer(Interpreter& in, ProcessPlatform& platform) { Restart(in, platform); }
+
+void RebootAndResume(Interpreter& in, ProcessPlatform& platform, bool everyLogon) {
+  const Session& session = in.GetSession();
+  ResumeRequest request;
+  request.everyLogon = everyLogon;
+  request.allUsers = IsTrue(in.Vars().Get("ALLUSERS"));
+  request.productCode = in.Vars().Get("PRODUCTCODE");
+  request.program = session.wrapperPath.empty() ? session.programPath : session.wrapperPath;
+  request.commandLine = session.commandLineTail;
+  request.hasAssignments = !session.commandLineAssignments.empty();
+  ResumeEntry entry = MakeResumeEntry(request);
+  // Without a name the entry would replace the key's default value; without
+  // the entry the setup would not come back after the restart.
+  if (entry.name.empty())
+    throw ScriptError("The product code \"" + request.productCode + "\" cannot name the entry that resumes the setup.");
+  if (!platform.WriteRegistryString(entry.hive, entry.key, entry.name, entry.data))
+    throw ScriptError("Unable to write the entry that resumes the setup after the restart.");
+  Restart(in, platform);
+}
+
+}  // namespace qm
