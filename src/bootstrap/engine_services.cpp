@@ -12,6 +12,7 @@
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/shell_integration_win32.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
@@ -147,6 +148,7 @@ CommandTable BuildCommandTable() {
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
+  RegisterIisAndShellCommands(table);
   return table;
 }
 

@@ -125,15 +125,15 @@ void WriteSoftwareTags(const SoftwareTagValues& values, const SoftwareTagFolders
   if (!install || !data) return;
   std::string document = SoftwareTagDocument(values, [&](std::string_view text) { return files.ToUtf8(text); });
   std::string name = SoftwareTagFileName(values);
-  files.WriteFile(folders.installFolder + name, document);
-  files.WriteFile(folders.dataFolder + name, document);
+  files.WriteTagFile(folders.installFolder + name, document);
+  files.WriteTagFile(folders.dataFolder + name, document);
 }
 
 void RemoveSoftwareTags(const SoftwareTagValues& values, const SoftwareTagFolders& folders, SoftwareTagFiles& files) {
   if (!Usable(values, folders)) return;
   std::string name = SoftwareTagFileName(values);
   for (const std::string& folder : {folders.installFolder, folders.dataFolder})
-    if (files.FolderExists(folder)) files.DeleteFile(folder + name);
+    if (files.FolderExists(folder)) files.DeleteTagFile(folder + name);
   for (const std::string& folder : {folders.dataFolder, folders.installFolder})
     if (files.FolderExists(folder)) files.RemoveEmptyFolder(folder);
 }

@@ -44,8 +44,8 @@ class SoftwareTagFiles {
   virtual bool EnsureFolder(const std::string& folder) = 0;
   virtual bool FolderExists(const std::string& folder) = 0;
   // Replaces the file whole.
-  virtual bool WriteFile(const std::string& path, const std::string& data) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual bool WriteTagFile(const std::string& path, const std::string& data) = 0;
+  virtual void DeleteTagFile(const std::string& path) = 0;
   // Removes the folder when it is empty.
   virtual void RemoveEmptyFolder(const std::string& folder) = 0;
   virtual std::string ToUtf8(std::string_view ansi) = 0;

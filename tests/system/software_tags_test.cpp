@@ -21,12 +21,12 @@ class FakeFiles : public SoftwareTagFiles {
     return true;
   }
   bool FolderExists(const std::string& folder) override { return folders.count(folder) != 0; }
-  bool WriteFile(const std::string& path, const std::string& data) override {
+  bool WriteTagFile(const std::string& path, const std::string& data) override {
     files[path] = data;
     order.push_back(path);
     return true;
   }
-  void DeleteFile(const std::string& path) override { files.erase(path); }
+  void DeleteTagFile(const std::string& path) override { files.erase(path); }
   void RemoveEmptyFolder(const std::string& folder) override {
     for (const auto& [path, data] : files)
       if (path.rfind(folder, 0) == 0) return;
