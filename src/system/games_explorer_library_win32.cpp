@@ -16,9 +16,9 @@
 
 namespace qm {
 
-namespace {
-
-// The game explorer interfaces, as this library calls them.
+// The game explorer interfaces, as this library calls them. They stay outside
+// an unnamed namespace: the compiler would take the classes declared there for a
+// closed hierarchy without implementations and turn the calls into traps.
 struct GameExplorer : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE AddGame(BSTR binary, BSTR folder, int scope, GUID* instance) = 0;
   virtual HRESULT STDMETHODCALLTYPE RemoveGame(GUID instance) = 0;
@@ -31,6 +31,8 @@ struct GameExplorer2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE UninstallGame(LPCWSTR binary) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckAccess(LPCWSTR binary, BOOL* access) = 0;
 };
+
+namespace {
 
 constexpr CLSID kGameExplorer = {0x9A5EA990, 0x3034, 0x4D6F, {0x91, 0x28, 0x01, 0xF3, 0xC6, 0x10, 0x22, 0xBC}};
 constexpr IID kIidGameExplorer = {0xE7B2FB72, 0xD728, 0x49B3, {0xA5, 0xF2, 0x18, 0xEB, 0xF5, 0xF1, 0x34, 0x9E}};

@@ -13,12 +13,8 @@
 
 namespace qm {
 
-namespace {
-
-using win32::Bstr;
-using win32::ComPtr;
-using win32::Variant;
-
+// Outside the unnamed namespace, so that calls through them are not taken for
+// calls into a closed hierarchy without implementations.
 struct AppHostElement;
 struct AppHostProperty;
 
@@ -78,6 +74,12 @@ struct AppHostWritableAdminManager : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_CommitPath(BSTR* path) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_CommitPath(BSTR path) = 0;
 };
+
+namespace {
+
+using win32::Bstr;
+using win32::ComPtr;
+using win32::Variant;
 
 constexpr CLSID kWritableAdminManager = {
     0x2B72133B, 0x3F5B, 0x4602, {0x89, 0x52, 0x80, 0x35, 0x46, 0xCE, 0x33, 0x44}};

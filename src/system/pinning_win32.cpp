@@ -17,6 +17,8 @@
 #include "win32/com_values.h"
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/seh_guard.h"
+#include "win32/text.h"
 
 namespace qm {
 
@@ -39,33 +41,64 @@ constexpr UINT kUnpinFromStartMenu = 5382;
 
 constexpr int kAppData = 26;  // CSIDL_APPDATA
 
+// The shell's verb objects run inside the shell's own code, which on some systems
+// faults on items it does not expect: every call into them runs under the
+// exception guard, and a faulting call counts as a failed one (what it held is
+// left, not released).
+template <typename Call>
+bool Guarded(Call& call) {
+  return win32::CallGuarded([](void* context) { (*static_cast<Call*>(context))(); }, &call).completed;
+}
+
 class FolderItemVerbList : public ShellVerbs {
  public:
-  explicit FolderItemVerbList(ComPtr<FolderItemVerbs> verbs) : verbs_(std::move(verbs)) {}
+  explicit FolderItemVerbList(FolderItemVerbs* verbs) : verbs_(verbs) {}
+  ~FolderItemVerbList() override { verbs_->Release(); }
+  FolderItemVerbList(const FolderItemVerbList&) = delete;
+  FolderItemVerbList& operator=(const FolderItemVerbList&) = delete;
+
   size_t Count() override {
     long count = 0;
-    return SUCCEEDED(verbs_->get_Count(&count)) && count > 0 ? static_cast<size_t>(count) : 0;
+    auto call = [&] {
+      if (FAILED(verbs_->get_Count(&count))) count = 0;
+    };
+    return Guarded(call) && count > 0 ? static_cast<size_t>(count) : 0;
   }
   std::string Name(size_t index) override {
-    ComPtr<FolderItemVerb> verb;
-    Bstr name;
-    if (!Item(index, verb) || FAILED(verb->get_Name(name.Put()))) return {};
-    return name.Ansi();
+    BSTR name = nullptr;
+    auto call = [&] {
+      FolderItemVerb* verb = Item(index);
+      if (!verb) return;
+      if (FAILED(verb->get_Name(&name))) name = nullptr;
+      verb->Release();
+    };
+    if (!Guarded(call) || !name) return {};
+    std::string text = win32::Narrow(std::wstring_view(name, ::SysStringLen(name)));
+    ::SysFreeString(name);
+    return text;
   }
   bool Invoke(size_t index) override {
-    ComPtr<FolderItemVerb> verb;
-    return Item(index, verb) && SUCCEEDED(verb->DoIt());
+    bool done = false;
+    auto call = [&] {
+      FolderItemVerb* verb = Item(index);
+      if (!verb) return;
+      done = SUCCEEDED(verb->DoIt());
+      verb->Release();
+    };
+    return Guarded(call) && done;
   }
 
  private:
-  bool Item(size_t index, ComPtr<FolderItemVerb>& verb) {
-    Variant position;
-    position.get()->vt = VT_I4;
-    position.get()->lVal = static_cast<LONG>(index);
-    return SUCCEEDED(verbs_->Item(position.value(), verb.Put())) && verb;
+  FolderItemVerb* Item(size_t index) {
+    VARIANT position;
+    ::VariantInit(&position);
+    position.vt = VT_I4;
+    position.lVal = static_cast<LONG>(index);
+    FolderItemVerb* verb = nullptr;
+    return SUCCEEDED(verbs_->Item(position, &verb)) ? verb : nullptr;
   }
 
-  ComPtr<FolderItemVerbs> verbs_;
+  FolderItemVerbs* verbs_;
 };
 
 void AddStrings(const std::string& library, PinVerbNames& names) {
@@ -80,6 +113,32 @@ void AddStrings(const std::string& library, PinVerbNames& names) {
   add(kPinToStartMenu, names.pinToStartMenu);
   add(kUnpinFromStartMenu, names.unpinFromStartMenu);
   ::FreeLibrary(module);
+}
+
+std::optional<uint32_t> SavedLinkFlags(const std::string& shortcut) {
+  std::optional<std::string> bytes = win32::ReadWholeFile(shortcut);
+  return bytes ? LinkFileFlags(*bytes) : std::nullopt;
+}
+
+// Sets the run-as flag in the saved file when the shell did not store it.
+bool EnsureRunAsInFile(const std::string& shortcut) {
+  std::optional<std::string> bytes = win32::ReadWholeFile(shortcut);
+  if (!bytes) return false;
+  std::optional<uint32_t> flags = LinkFileFlags(*bytes);
+  if (!flags) return false;
+  if (*flags & kLinkRunAsUser) return true;
+  return SetLinkFileFlag(*bytes, kLinkRunAsUser) && win32::WriteWholeFile(shortcut, *bytes);
+}
+
+// A property write saves the shortcut again from what the shell link object
+// holds; where the shell does not keep the run-as flag, the save would drop the
+// flag set in the file before, so it is set again.
+template <typename Write>
+bool KeepingRunAs(const std::string& shortcut, Write write) {
+  std::optional<uint32_t> before = SavedLinkFlags(shortcut);
+  bool written = write();
+  if (before && (*before & kLinkRunAsUser)) EnsureRunAsInFile(shortcut);
+  return written;
 }
 
 void RunThreadMessages() {
@@ -118,19 +177,19 @@ WindowsVersion Win32ShellPlatform::Version() {
 bool Win32ShellPlatform::FileExists(const std::string& path) { return win32::FileExists(path); }
 
 bool Win32ShellPlatform::SetStartPinOption(const std::string& shortcut, uint32_t option) {
-  return ui::WriteStartPinOption(shortcut, option);
+  return KeepingRunAs(shortcut, [&] { return ui::WriteStartPinOption(shortcut, option); });
 }
 
 bool Win32ShellPlatform::SetPreventPinning(const std::string& shortcut) {
-  return ui::WriteShortcutFlag(shortcut, kPreventPinning, true);
+  return KeepingRunAs(shortcut, [&] { return ui::WriteShortcutFlag(shortcut, kPreventPinning, true); });
 }
 
 bool Win32ShellPlatform::SetExcludeFromShowInNewInstall(const std::string& shortcut) {
-  return ui::WriteShortcutFlag(shortcut, kExcludeFromShowInNewInstall, true);
+  return KeepingRunAs(shortcut, [&] { return ui::WriteShortcutFlag(shortcut, kExcludeFromShowInNewInstall, true); });
 }
 
 bool Win32ShellPlatform::SetAppUserModelId(const std::string& shortcut, const std::string& id) {
-  return ui::WriteShortcutText(shortcut, kAppUserModelId, id);
+  return KeepingRunAs(shortcut, [&] { return ui::WriteShortcutText(shortcut, kAppUserModelId, id); });
 }
 
 bool Win32ShellPlatform::SetRunAsAdministrator(const std::string& shortcut) {
@@ -150,12 +209,7 @@ bool Win32ShellPlatform::SetRunAsAdministrator(const std::string& shortcut) {
     if (!saved) return false;
   }
   // A shell that accepts the flag without storing it: the saved file gets it.
-  std::optional<std::string> bytes = win32::ReadWholeFile(shortcut);
-  if (!bytes) return false;
-  std::optional<uint32_t> flags = LinkFileFlags(*bytes);
-  if (!flags) return false;
-  if (*flags & kLinkRunAsUser) return true;
-  return SetLinkFileFlag(*bytes, kLinkRunAsUser) && win32::WriteWholeFile(shortcut, *bytes);
+  return EnsureRunAsInFile(shortcut);
 }
 
 std::unique_ptr<ShellVerbs> Win32ShellPlatform::Verbs(const std::string& path) {
@@ -165,13 +219,20 @@ std::unique_ptr<ShellVerbs> Win32ShellPlatform::Verbs(const std::string& path) {
   Variant folderName;
   folderName.get()->vt = VT_BSTR;
   folderName.get()->bstrVal = Bstr(WithoutTrailingBackslash(ExtractFileDir(path))).Release();
-  ComPtr<Folder> folder;
-  if (FAILED(shell->NameSpace(folderName.value(), folder.Put())) || !folder) return nullptr;
-  ComPtr<FolderItem> item;
-  if (FAILED(folder->ParseName(Bstr(ExtractFileName(path)).get(), item.Put())) || !item) return nullptr;
-  ComPtr<FolderItemVerbs> verbs;
-  if (FAILED(item->Verbs(verbs.Put())) || !verbs) return nullptr;
-  return std::make_unique<FolderItemVerbList>(std::move(verbs));
+  Bstr itemName(ExtractFileName(path));
+  FolderItemVerbs* verbs = nullptr;
+  auto call = [&] {
+    Folder* folder = nullptr;
+    if (FAILED(shell->NameSpace(folderName.value(), &folder)) || !folder) return;
+    FolderItem* item = nullptr;
+    if (SUCCEEDED(folder->ParseName(itemName.get(), &item)) && item) {
+      if (FAILED(item->Verbs(&verbs))) verbs = nullptr;
+      item->Release();
+    }
+    folder->Release();
+  };
+  if (!Guarded(call) || !verbs) return nullptr;
+  return std::make_unique<FolderItemVerbList>(verbs);
 }
 
 const PinVerbNames& Win32ShellPlatform::VerbNames() {
