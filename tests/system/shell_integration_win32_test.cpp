@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "script/text.h"
+#include "ui/mainwindow/main_window.h"
 #include "system/games_explorer_win32.h"
 #include "system/helper_libraries_win32.h"
 #include "system/media_center_win32.h"
 #include "system/pinning_win32.h"
+#include "system/shortcut_extras_win32.h"
 #include "system/software_tags_win32.h"
 #include "system/system_restore_win32.h"
 #include "win32/com_scope.h"
@@ -142,6 +146,20 @@ TEST(ShortcutExtrasWin32Test, ShortcutWithExtrasIsStamped) {
   // Stamping a file that is no shortcut fails and leaves it as it was.
   EXPECT_FALSE(shell.SetRunAsAdministrator(target));
   EXPECT_EQ(win32::ReadWholeFile(target).value_or(""), "MZ");
+}
+
+TEST(ShortcutExtrasWin32Test, ShortcutCommandsRecordIntoTheProcessLists) {
+  TVariableManager& vars = Variables();
+  vars.SetVariable("QMMENU", "C:\\Menu", "test");
+  ShellIntegration().Clear();
+  RecordShortcutExtras(vars, {"C:\\App\\a.exe", "A", "$QMMENU$|TRUE", "", "", "", "", "0|Qm.A", "0|X"}, "A");
+  ShellIntegrationState state = ShellIntegration().Snapshot();
+  EXPECT_EQ(state.pins, (std::vector<std::string>{"C:\\Menu\\A.lnk|X|C:\\App\\a.exe"}));
+  // Wine reports Windows 7: the identifier counts.
+  EXPECT_EQ(state.identifiers.size(), 1u);
+  std::vector<std::string> queued = ui::PinOptions().Paths();
+  EXPECT_NE(std::find(queued.begin(), queued.end(), "C:\\Menu\\A.lnk"), queued.end());
+  ShellIntegration().Clear();
 }
 
 TEST(ShortcutExtrasWin32Test, VerbNamesOfTheShell) {
