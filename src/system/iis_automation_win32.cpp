@@ -61,10 +61,10 @@ class DispatchObject : public AutomationObject {
       params.cNamedArgs = 1;
     }
     Variant result;
-    HRESULT hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result.get(), nullptr, nullptr);
+    HRESULT hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, &result, nullptr, nullptr);
     for (VARIANT& v : values) ::VariantClear(&v);
     if (FAILED(hr)) return std::nullopt;
-    return FromVariant(result.value());
+    return FromVariant(result.get());
   }
 
   IDispatch* dispatch_;
@@ -74,9 +74,9 @@ std::optional<std::vector<AutomationRef>> DispatchObject::Items() {
   Variant enumerator;
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   if (FAILED(dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                               &none, enumerator.get(), nullptr, nullptr)))
+                               &none, &enumerator, nullptr, nullptr)))
     return std::nullopt;
-  const VARIANT& v = enumerator.value();
+  const VARIANT& v = enumerator.get();
   IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
   if (!unknown) return std::nullopt;
   ComPtr<IEnumVARIANT> items;
@@ -85,8 +85,8 @@ std::optional<std::vector<AutomationRef>> DispatchObject::Items() {
   for (;;) {
     Variant item;
     ULONG fetched = 0;
-    if (items->Next(1, item.get(), &fetched) != S_OK || fetched != 1) break;
-    AutomationValue value = FromVariant(item.value());
+    if (items->Next(1, &item, &fetched) != S_OK || fetched != 1) break;
+    AutomationValue value = FromVariant(item.get());
     if (const AutomationRef* object = value.Object()) objects.push_back(*object);
   }
   return objects;
@@ -115,8 +115,8 @@ void ToVariant(const AutomationValue& value, VARIANT* out) {
     if (!safe) return;
     for (LONG i = 0; i < static_cast<LONG>(array->size()); ++i) {
       Variant element;
-      ToVariant((*array)[i], element.get());
-      ::SafeArrayPutElement(safe, &i, element.get());  // copies the element
+      ToVariant((*array)[i], &element);
+      ::SafeArrayPutElement(safe, &i, &element);  // copies the element
     }
     out->vt = VT_ARRAY | VT_VARIANT;
     out->parray = safe;
@@ -130,7 +130,7 @@ AutomationValue FromArray(SAFEARRAY* safe) {
     return items;
   for (LONG i = low; i <= high; ++i) {
     Variant element;
-    if (SUCCEEDED(::SafeArrayGetElement(safe, &i, element.get()))) items.push_back(FromVariant(element.value()));
+    if (SUCCEEDED(::SafeArrayGetElement(safe, &i, &element))) items.push_back(FromVariant(element.get()));
   }
   return items;
 }
@@ -154,9 +154,9 @@ AutomationValue FromVariant(const VARIANT& value) {
       return FromArray(value.pparray ? *value.pparray : nullptr);
   }
   Variant converted;
-  if (SUCCEEDED(::VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_I4))) return int32_t{converted.value().lVal};
+  if (SUCCEEDED(::VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, VT_I4))) return int32_t{converted.get().lVal};
   converted.Clear();
-  if (SUCCEEDED(::VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_BSTR))) return FromVariant(converted.value());
+  if (SUCCEEDED(::VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, VT_BSTR))) return FromVariant(converted.get());
   return {};
 }
 

@@ -98,42 +98,42 @@ std::optional<std::string> PropertyText(AppHostProperty* property) {
   Bstr text;
   if (SUCCEEDED(property->get_StringValue(text.Put()))) return text.Ansi();
   Variant value;
-  if (FAILED(property->get_Value(value.get()))) return std::nullopt;
-  if (value.value().vt == VT_BOOL) return std::string(value.value().boolVal ? "true" : "false");
+  if (FAILED(property->get_Value(&value))) return std::nullopt;
+  if (value.get().vt == VT_BOOL) return std::string(value.get().boolVal ? "true" : "false");
   Variant converted;
-  if (FAILED(::VariantChangeType(converted.get(), value.get(), 0, VT_BSTR))) return std::nullopt;
-  return win32::Narrow(converted.value().bstrVal ? converted.value().bstrVal : L"");
+  if (FAILED(::VariantChangeType(&converted, &value, 0, VT_BSTR))) return std::nullopt;
+  return win32::Narrow(converted.get().bstrVal ? converted.get().bstrVal : L"");
 }
 
 // The text as the property's own type when it converts, for a typed put.
 bool TypedValue(AppHostProperty* property, const std::string& text, Variant& out) {
   Variant have;
-  if (FAILED(property->get_Value(have.get()))) return false;
-  VARTYPE type = have.value().vt;
+  if (FAILED(property->get_Value(&have))) return false;
+  VARTYPE type = have.get().vt;
   if (type == VT_BOOL) {
     bool flag = EqualsNoCase(text, "true") || text == "1" || text == "-1";
     if (!flag && !EqualsNoCase(text, "false") && text != "0") return false;
-    out.get()->vt = VT_BOOL;
-    out.get()->boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    out.get().vt = VT_BOOL;
+    out.get().boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
     return true;
   }
   if (type == VT_BSTR || type == VT_EMPTY) return false;
   Variant source;
-  source.get()->vt = VT_BSTR;
-  source.get()->bstrVal = Bstr(text).Release();
-  return SUCCEEDED(::VariantChangeType(out.get(), source.get(), 0, type));
+  source.get().vt = VT_BSTR;
+  source.get().bstrVal = Bstr(text).Release();
+  return SUCCEEDED(::VariantChangeType(&out, &source, 0, type));
 }
 
 bool SetProperty(AppHostElement* element, const std::string& name, const std::string& text) {
   ComPtr<AppHostProperty> property;
   if (FAILED(element->GetPropertyByName(Bstr(name).get(), property.Put())) || !property) return false;
   Variant typed;
-  if (TypedValue(property.get(), text, typed) && SUCCEEDED(property->put_Value(typed.value()))) return true;
+  if (TypedValue(property.get(), text, typed) && SUCCEEDED(property->put_Value(typed.get()))) return true;
   // Enumerations, flags and time spans take their text form.
   Variant plain;
-  plain.get()->vt = VT_BSTR;
-  plain.get()->bstrVal = Bstr(text).Release();
-  return SUCCEEDED(property->put_Value(plain.value()));
+  plain.get().vt = VT_BSTR;
+  plain.get().bstrVal = Bstr(text).Release();
+  return SUCCEEDED(property->put_Value(plain.get()));
 }
 
 class ComElement : public IisConfigElement {

@@ -8,6 +8,7 @@
 #include "system/system_probe_win32.h"
 #include "win32/com_scope.h"
 #include "win32/handles.h"
+#include "win32/thread_messages.h"
 
 namespace qm {
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr const char* kIisSetupKey = "SOFTWARE\\Microsoft\\INetStp";
 constexpr DWORD kToolPollMs = 200;
-
-// The thread's messages keep running while the tool does.
-void RunThreadMessages() {
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-}
 
 }  // namespace
 
@@ -65,7 +57,7 @@ void Win32IisServices::RunTool(const std::string& program, const std::string& ar
   for (;;) {
     DWORD woke = ::MsgWaitForMultipleObjects(1, &handle, FALSE, kToolPollMs, QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
-    RunThreadMessages();
+    win32::RunThreadMessages();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "win32/handles.h"
 #include "win32/seh_guard.h"
 #include "win32/text.h"
+#include "win32/thread_messages.h"
 
 namespace qm {
 
@@ -141,14 +142,6 @@ bool KeepingRunAs(const std::string& shortcut, Write write) {
   return written;
 }
 
-void RunThreadMessages() {
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-}
-
 }  // namespace
 
 PinVerbNames LoadPinVerbNames(const std::string& systemFolder, WindowsVersion version) {
@@ -217,13 +210,13 @@ std::unique_ptr<ShellVerbs> Win32ShellPlatform::Verbs(const std::string& path) {
   if (FAILED(::CoCreateInstance(CLSID_Shell, nullptr, CLSCTX_INPROC_SERVER, IID_IShellDispatch, shell.PutVoid())))
     return nullptr;
   Variant folderName;
-  folderName.get()->vt = VT_BSTR;
-  folderName.get()->bstrVal = Bstr(WithoutTrailingBackslash(ExtractFileDir(path))).Release();
+  folderName.get().vt = VT_BSTR;
+  folderName.get().bstrVal = Bstr(WithoutTrailingBackslash(ExtractFileDir(path))).Release();
   Bstr itemName(ExtractFileName(path));
   FolderItemVerbs* verbs = nullptr;
   auto call = [&] {
     Folder* folder = nullptr;
-    if (FAILED(shell->NameSpace(folderName.value(), &folder)) || !folder) return;
+    if (FAILED(shell->NameSpace(folderName.get(), &folder)) || !folder) return;
     FolderItem* item = nullptr;
     if (SUCCEEDED(folder->ParseName(itemName.get(), &item)) && item) {
       if (FAILED(item->Verbs(&verbs))) verbs = nullptr;
@@ -246,7 +239,7 @@ const PinVerbNames& Win32ShellPlatform::VerbNames() {
 void Win32ShellPlatform::ReportVerb(const std::string& name, size_t position, size_t count) {
   ui::ReportProgress(Variables(), ::GetTickCount(), name, 0, static_cast<int64_t>(count),
                      static_cast<int64_t>(position));
-  RunThreadMessages();
+  win32::RunThreadMessages();
 }
 
 bool Win32ShellPlatform::RenamePinnedItem(PinnedFolder folder, const std::string& from, const std::string& to) {

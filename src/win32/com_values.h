@@ -16,6 +16,7 @@ class Bstr {
  public:
   Bstr() = default;
   explicit Bstr(std::string_view ansi) : b_(::SysAllocString(Widen(ansi).c_str())) {}
+  explicit Bstr(const wchar_t* text) : b_(::SysAllocString(text)) {}
   Bstr(const Bstr&) = delete;
   Bstr& operator=(const Bstr&) = delete;
   ~Bstr() { ::SysFreeString(b_); }
@@ -43,8 +44,9 @@ class Variant {
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
   ~Variant() { ::VariantClear(&v_); }
-  VARIANT* get() { return &v_; }
-  const VARIANT& value() const { return v_; }
+  VARIANT* operator&() { return &v_; }
+  VARIANT& get() { return v_; }
+  const VARIANT& get() const { return v_; }
   void Clear() { ::VariantClear(&v_); }
 
  private:
