@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the example setup (examples/first-setup) with the builder, runs it under
-# Wine and shows the trace log, the exit code and what the run changed on the
-# Windows side: files below C:\ and the registry's uninstall entries and caches.
-# Afterwards it runs the same setup again with REMOVE=TRUE and shows what that
-# changed.
+# Wine and shows the trace log, the exit code and what the installation changed on
+# the Windows side: the product's files below C:\, its registry key (and the
+# uninstall entries and caches), the environment value, the Start-menu shortcut
+# and INI entry, and the undo logs the native engine wrote for all of it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +20,9 @@ build/host/tools/builder/quillbuild examples/first-setup/setup.qms -o "$out" \
 echo "Built: $(cd "$out" && ls)"
 
 export QM_WINEPREFIX=$root/build/demo-prefix
+# A fresh prefix each time, so that the run's changes show against a clean machine.
+WINEPREFIX=$QM_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+rm -rf "$QM_WINEPREFIX"
 source scripts/wine-env.sh
 qm_wine_up
 trap qm_wine_down EXIT
@@ -30,9 +33,11 @@ state() {  # files below C:\ (without Wine's own) and the product registry keys
      -name quillmere-trace.txt -prune -o -print | sort)
   for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
              'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-             'HKLM\Software\Tavroluna' 'HKCU\Software\Tavroluna'; do
-    wine reg query "$key" /s 2>/dev/null | tr -d '\r' | sed "s|^|reg: |" || true
+             'HKLM\Software\Tavroluna' 'HKCU\Software\Tavroluna' \
+             'HKLM\Software\Quillmere Samples' 'HKCU\Software\Quillmere Samples'; do
+    wine reg query "$key" /s /reg:32 2>/dev/null | tr -d '\r' | sed "s|^|reg: |" || true
   done
+  wine reg query 'HKCU\Environment' /v FIRSTSETUP_HOME 2>/dev/null | tr -d '\r' | sed -n "s|^ *FIRSTSETUP_HOME|env: FIRSTSETUP_HOME|p" || true
 }
 
 run() {
@@ -57,4 +62,15 @@ run() {
 }
 
 run "Install"
-run "Remove" REMOVE=TRUE
+
+echo
+echo "--- the INI entry ---"
+tr -d '\r' <"$drive/Program Files (x86)/Quillmere Samples/First Setup/settings.ini" 2>/dev/null || echo "(none)"
+echo "--- the undo logs (one record per line: element | data | weight | bitness) ---"
+logs=$(find "$drive/ProgramData" -name '*.native.elements.log' 2>/dev/null | head -1)
+if [ -n "$logs" ]; then
+  base=${logs%.elements.log}
+  paste -d '|' "$base.elements.log" "$base.data.log" "$base.weight.log" "$base.bitness.log" | tr -d '\r'
+else
+  echo "(none)"
+fi

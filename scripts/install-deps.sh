@@ -17,6 +17,7 @@ packages=(
   xvfb xauth x11-apps imagemagick xdotool
   libxml2-dev
   fonts-wine
+  nsis wixl
 )
 
 need=()

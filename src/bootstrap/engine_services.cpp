@@ -9,6 +9,8 @@
 #include "commands/plugin_host.h"
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "native/native_commands.h"
+#include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
@@ -43,9 +45,12 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
     : vars_(vars), session_(session), components_(components) {}
 
+EngineServices::~EngineServices() = default;
+
 void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
+  native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -60,6 +65,10 @@ std::string EngineServices::NativeOldLog() { return run_ ? OlderRevisionLogFolde
 
 bool EngineServices::PrepareNativeLogBase(const std::string& base) {
   return run_ && PrepareNativeLogSet(run_->Host(), base);
+}
+
+void EngineServices::FlushNativeLog() {
+  if (native_) native_->FlushLogs();
 }
 
 bool EngineServices::WizardFetch(Interpreter& interpreter) { return ui::WizardFetch(interpreter); }
@@ -149,6 +158,7 @@ CommandTable BuildCommandTable() {
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
   RegisterIisAndShellCommands(table);
+  native::RegisterNativeCommands(table);
   return table;
 }
 

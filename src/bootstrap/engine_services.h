@@ -2,11 +2,16 @@
 // subsystems. Each subsystem plugs in here as it arrives.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/component_store.h"
 #include "script/interpreter.h"
+
+namespace qm::native {
+class Win32NativeEngine;
+}
 
 namespace qm {
 
@@ -19,6 +24,7 @@ struct CacheLists {
 class EngineServices : public RunServices {
  public:
   EngineServices(TVariableManager& vars, Session& session, TComponentStore& components = Components());
+  ~EngineServices() override;
   // The run these services serve; set once the interpreter exists, before it runs.
   // The component store starts the run empty but for the sizes the setup was built
   // with and the predefined component.
@@ -34,6 +40,7 @@ class EngineServices : public RunServices {
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;
   bool PrepareNativeLogBase(const std::string& base) override;
+  void FlushNativeLog() override;
   void DefinePredefinedComponent() override;
   void AddSelectedComponentSizes() override;
   void ResetDiskSpace() override;
@@ -57,6 +64,7 @@ class EngineServices : public RunServices {
   TComponentStore& components_;
   Interpreter* run_ = nullptr;
   CacheLists lists_;
+  std::unique_ptr<native::Win32NativeEngine> native_;
 };
 
 // The dispatch table of this build: every built-in name, with the handlers of the

@@ -10,7 +10,7 @@
 #include "system/iis_config_admin.h"
 #include "system/iis_config_com_win32.h"
 #include "system/iis_library_api.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 
 namespace qm {
 

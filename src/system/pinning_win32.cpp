@@ -13,7 +13,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/shortcut_pin_option.h"
 #include "ui/progress/progress_report.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 #include "win32/com_values.h"
 #include "win32/files.h"
 #include "win32/handles.h"

@@ -39,6 +39,9 @@ std::vector<std::string> Split(const std::string& step) {
 bool Run(const std::string& step) {
   std::vector<std::string> p = Split(step);
   const std::string &dialog = p[0], &action = p[1], &name = p[2], &text = p[3];
+  // A check that does not hold yet is tried again until the deadline: under load
+  // the page may still be handling the click the last step sent.
+  std::string mismatch;
   for (int waited = 0; waited < 30000; waited += 50, ::Sleep(50)) {
     if (action == "answer-yes" || action == "answer-no") {
       if (AnswerMessageBox(nullptr, action == "answer-yes" ? IDYES : IDNO)) return true;
@@ -70,19 +73,22 @@ bool Run(const std::string& step) {
     if (action == "enabled" || action == "disabled") {
       bool enabled = ::IsWindowEnabled(control) != 0;
       if (enabled == (action == "enabled")) return true;
-      std::printf("%s is %s\n", name.c_str(), enabled ? "enabled" : "disabled");
-      return false;
+      mismatch = name + " is " + (enabled ? "enabled" : "disabled");
+      continue;
     }
     if (action == "text") {
       std::string shown = TextOf(control);
       if (shown == text) return true;
-      std::printf("%s shows [%s]\n", name.c_str(), shown.c_str());
-      return false;
+      mismatch = name + " shows [" + shown + "]";
+      continue;
     }
     std::printf("unknown action %s\n", action.c_str());
     return false;
   }
-  std::printf("timed out waiting for %s\n", dialog.c_str());
+  if (!mismatch.empty())
+    std::printf("%s\n", mismatch.c_str());
+  else
+    std::printf("timed out waiting for %s\n", dialog.c_str());
   return false;
 }
 

@@ -2,6 +2,8 @@
 // a script without the builder.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct TestScript {
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
   std::vector<std::string> sourceFolders;      // per command; missing ones are empty
+  std::vector<std::string> nativeFiles;  // the file catalog
+  int64_t payloadTotal = 0;
 
   std::string Guid(size_t index) const {
     char buffer[64];
@@ -72,8 +76,8 @@ struct TestScript {
     list(compilerVariables);
     lines.push_back("1252");
     list(map);
-    lines.push_back("0");
-    list({});
+    lines.push_back(std::to_string(payloadTotal));
+    list(nativeFiles);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

@@ -13,7 +13,7 @@
 #include "system/iis_library_api.h"
 #include "system/iis_library_client_win32.h"
 #include "system/iis_metabase.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 #include "win32/files.h"
 #include "win32/handles.h"
 

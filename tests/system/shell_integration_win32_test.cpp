@@ -21,7 +21,7 @@
 #include "system/shortcut_extras_win32.h"
 #include "system/software_tags_win32.h"
 #include "system/system_restore_win32.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 #include "win32/files.h"
 #include "win32/fs_redirection.h"
 #include "win32/handles.h"

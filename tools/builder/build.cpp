@@ -9,6 +9,7 @@
 #include "builder/diagnostics.h"
 #include "builder/disabled_branches.h"
 #include "builder/file_catalog.h"
+#include "builder/file_groups.h"
 #include "builder/output_folder.h"
 #include "builder/resource_archive.h"
 #include "builder/script_check.h"
@@ -143,10 +144,14 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   done.archiveSize = fs::file_size(out.Staged(done.archive));
   out.CopyFile("zyr.lib", o.zyr);
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
-  if (!files.dataFolder.empty()) {
+  if (!setup.fileGroups.empty()) {
+    done.hasData = true;
+    done.data = WriteDataFolder(out.Stage("data"), files.dataFolder, setup, o.progress);
+  } else if (!files.dataFolder.empty()) {
     done.hasData = true;
     done.data = out.CopyFolder("data", files.dataFolder, o.progress);
   }
+  Append(warnings, FileGroupWarnings(setup));
   // What the catalog names is checked against what ships.
   std::vector<SourcePos> positions;
   for (const Command& c : setup.commands) positions.push_back(c.pos);

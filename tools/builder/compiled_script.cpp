@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/code_page.h"
+#include "builder/file_groups.h"
 #include "builder/identifiers.h"
 
 namespace qm::builder {
@@ -142,6 +143,16 @@ ScriptSections CompileScript(const SetupSource& source, DiagnosticList& problems
   }
   s.codePage = p.codePage;
   s.payloadTotal = p.payloadTotal;
+
+  // The catalog is written only over sections without mistakes; its own mistakes
+  // join the others.
+  if (problems.empty()) {
+    try {
+      CompileFileCatalog(source, s);
+    } catch (const SourceError& e) {
+      for (const Diagnostic& d : e.diagnostics()) problems.Add(d);
+    }
+  }
   return s;
 }
 

@@ -59,12 +59,26 @@ struct Command {
   SourcePos pos;
 };
 
+// A group of the product's files (see file_groups.h).
+struct FileGroupLine {
+  std::string path;       // a file or folder on the build machine, as written
+  std::string companion;  // the value after "=", or empty
+  SourcePos pos;
+};
+
+struct FileGroup {
+  std::string name;
+  SourcePos pos;
+  std::vector<FileGroupLine> lines;
+};
+
 struct SetupSource {
   ProjectInfo project;
   std::vector<CompilerVariable> compilerVariables;
   std::vector<Component> components;
   std::vector<SourceText> pluginCommands;
   std::vector<Command> commands;
+  std::vector<FileGroup> fileGroups;
 };
 
 }  // namespace qm::builder

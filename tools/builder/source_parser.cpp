@@ -30,6 +30,7 @@
 #include "builder/code_page.h"
 #include "builder/command_names.h"
 #include "builder/compiler_variables.h"
+#include "builder/file_groups.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
 #include "script/text.h"
@@ -104,7 +105,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
   return std::nullopt;
 }
 
-enum class Section { None, Project, Variables, Components, Plugins, Script };
+enum class Section { None, Project, Variables, Components, Plugins, Script, Files };
 
 std::optional<Section> SectionNamed(std::string_view name) {
   std::string n = ToLower(Trim(name));
@@ -197,6 +198,8 @@ class Parser {
         return StartCommand(t);
       case Section::Plugins:
         return StartPlugin(t);
+      case Section::Files:
+        return StartFileLine(t);
       default:
         return StartKey(t);
     }
@@ -205,11 +208,18 @@ class Parser {
   void ParseSectionHeader(std::string_view t) {
     FinishEntry();
     if (t.back() != ']') return Error(i_, "a section header ends with \"]\"");
+    if (std::optional<std::string> group = FileGroupSection(t.substr(1, t.size() - 2))) {
+      section_ = Section::Files;
+      group_ = *group;
+      groupPos_ = Pos(i_);
+      if (group_.empty()) Error(i_, "a [files] section names its group: [files NAME]");
+      return;
+    }
     std::optional<Section> s = SectionNamed(t.substr(1, t.size() - 2));
     if (!s) {
       section_ = Section::None;
       return Error(i_, "unknown section " + std::string(t) +
-                           " (sections: [project], [variables], [components], [plugins], [script])");
+                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME])");
     }
     section_ = *s;
   }
@@ -294,6 +304,14 @@ class Parser {
     entry_.name = std::string(t);
   }
 
+  // "path" or "path = companion" of a file group.
+  void StartFileLine(std::string_view t) {
+    Begin(Section::Files);
+    size_t eq = t.find('=');
+    entry_.name = std::string(Trim(t.substr(0, eq)));
+    if (eq != std::string_view::npos && !Trim(t.substr(eq + 1)).empty()) entry_.values.emplace_back(Trim(t.substr(eq + 1)));
+  }
+
   void StartKey(std::string_view t) {
     Begin(section_);
     size_t eq = t.find('=');
@@ -320,6 +338,12 @@ class Parser {
       case Section::Plugins:
         if (!e.values.empty()) Error(e.pos.line, "a plug-in command name takes no values");
         AddPlugin(e);
+        break;
+      case Section::Files:
+        if (e.values.size() > 1) Error(e.pos.line, "a file group line takes one companion value");
+        if (!group_.empty())
+          AddFileGroupLine(source_, group_, groupPos_, e.name, e.values.empty() ? std::string() : e.values[0], e.pos,
+                           diagnostics_);
         break;
       default: {
         std::optional<std::pair<std::string, std::string>> kv = KeyAndValue(e);
@@ -485,6 +509,8 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t i_ = 0;
   Section section_ = Section::None;
+  std::string group_;  // the file group of a [files NAME] section
+  SourcePos groupPos_;
   Entry entry_;
   std::map<std::string, int> projectKeys_;
   SetupSource source_;

@@ -29,6 +29,7 @@
 #include "ui/wizard/dialog_port.h"
 #include "ui/workers/worker_wait.h"
 #include "win32/files.h"
+#include "win32/folder_browser.h"
 
 namespace qm::ui {
 
@@ -363,20 +364,8 @@ class WizardDialogs : public DialogSystem,
   }
 
   std::optional<std::string> BrowseForFolder(Page& page) override {
-    BROWSEINFOA info = {};
-    info.hwndOwner = static_cast<DialogHost&>(page).Window();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = nullptr;
-    {
-      PausedTaskbar paused;
-      list = ::SHBrowseForFolderA(&info);
-    }
-    if (!list) return std::nullopt;
-    char path[MAX_PATH] = {};
-    bool ok = ::SHGetPathFromIDListA(list, path) != FALSE;
-    ::CoTaskMemFree(list);
-    if (!ok || !path[0]) return std::nullopt;
-    return std::string(path);
+    PausedTaskbar paused;
+    return win32::BrowseForFolder(static_cast<DialogHost&>(page).Window());
   }
 
   void PlaySoundFile(const std::string& path) override { ::sndPlaySoundA(path.c_str(), SND_ASYNC); }

@@ -3,256 +3,22 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "bootstrap/bootstrap_texts.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/retry/fixed_form.h"
 #include "ui/retry/unattended_answers.h"
-#include "ui/wizard/dialog_port.h"
 
 namespace qm::ui {
 
 namespace {
 
-constexpr const char* kFormClass = "QuillmereRetryForm";
-constexpr UINT_PTR kAnswerTimer = 1;
-constexpr int kFirstEdit = 200, kFirstRadio = 300;
-
-std::atomic<unsigned> formTimeout{kRetryFormTimeoutMs};
 UnattendedAnswers downloadAnswers, extractionAnswers;
-
-// What a form shows: pixel rectangles in its client area.
-struct Item {
-  enum Kind { Text, Group, Edit, Password, Radio, Button, DefaultButton, WarningPicture, InfoPicture } kind;
-  int id;
-  std::string text;
-  RECT at;  // left, top, then width and height in place of right and bottom
-};
-
-struct FormDesign {
-  std::string caption;
-  SIZE client;
-  std::vector<Item> items;
-  UnattendedAnswers* unattended = nullptr;  // the form answers itself after the time-out
-  int timeoutRadio = 0;                     // the choice it then makes (0: the one checked)
-};
-
-// The form while it is open.
-class RetryForm {
- public:
-  explicit RetryForm(const FormDesign& design) : design_(design) {}
-
-  // Shows the form modal to the dialog window; IDOK or IDCANCEL.
-  int Run(std::vector<std::string>& edits, int& checkedRadio);
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp);
-  void Create(HWND owner);
-  void Answer(int result) { result_ = result; }
-
-  const FormDesign& design_;
-  HWND window_ = nullptr;
-  HFONT font_ = nullptr;
-  HBRUSH white_ = nullptr;
-  int result_ = 0;
-};
-
-void RegisterFormClass() {
-  static bool registered = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.lpszClassName = kFormClass;
-    return ::RegisterClassExA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  (void)registered;
-}
-
-void RetryForm::Create(HWND owner) {
-  RegisterFormClass();
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame = {0, 0, design_.client.cx, design_.client.cy};
-  ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  // Centred on the owner, or on the screen without one.
-  RECT around;
-  if (!owner || !::GetWindowRect(owner, &around)) ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
-  int left = around.left + (around.right - around.left - width) / 2;
-  int top = around.top + (around.bottom - around.top - height) / 2;
-  window_ = ::CreateWindowExA(exStyle, kFormClass, design_.caption.c_str(), style, left, top, width, height, owner,
-                              nullptr, ::GetModuleHandleA(nullptr), nullptr);
-  if (!window_) return;
-  ::SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  ::SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure));
-  HDC screen = ::GetDC(nullptr);
-  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  font_ = ::CreateFontA(-::MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-  white_ = ::CreateSolidBrush(RGB(255, 255, 255));
-
-  bool firstRadio = true;
-  for (const Item& item : design_.items) {
-    const char* cls = "STATIC";
-    DWORD itemStyle = WS_CHILD | WS_VISIBLE;
-    DWORD itemEx = 0;
-    HICON picture = nullptr;
-    switch (item.kind) {
-      case Item::Text: itemStyle |= SS_LEFT; break;
-      case Item::Group: cls = "BUTTON"; itemStyle |= BS_GROUPBOX; break;
-      case Item::Edit:
-      case Item::Password:
-        cls = "EDIT";
-        itemStyle |= WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (item.kind == Item::Password ? ES_PASSWORD : 0);
-        break;
-      case Item::Radio:
-        cls = "BUTTON";
-        itemStyle |= BS_AUTORADIOBUTTON | (firstRadio ? WS_GROUP | WS_TABSTOP : 0);
-        firstRadio = false;
-        break;
-      case Item::Button:
-      case Item::DefaultButton:
-        cls = "BUTTON";
-        itemStyle |= WS_TABSTOP | WS_GROUP | (item.kind == Item::DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        break;
-      case Item::WarningPicture:
-      case Item::InfoPicture: {
-        int size = item.kind == Item::WarningPicture ? 24 : 16;
-        LPCSTR which = reinterpret_cast<LPCSTR>(item.kind == Item::WarningPicture ? IDI_WARNING : IDI_INFORMATION);
-        picture = static_cast<HICON>(::LoadImageA(nullptr, which, IMAGE_ICON, size, size, LR_SHARED));
-        itemStyle |= SS_ICON | SS_REALSIZECONTROL;
-        break;
-      }
-    }
-    HWND child = ::CreateWindowExA(itemEx, cls, item.text.c_str(), itemStyle, item.at.left, item.at.top, item.at.right,
-                                   item.at.bottom, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
-                                   ::GetModuleHandleA(nullptr), nullptr);
-    if (!child) continue;
-    ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (picture) ::SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
-  }
-}
-
-int RetryForm::Run(std::vector<std::string>& edits, int& checkedRadio) {
-  HWND owner = nullptr;
-  if (DialogPort* port = CurrentDialogPort()) owner = reinterpret_cast<HWND>(port->DialogWindow());
-  if (owner && !::IsWindow(owner)) owner = nullptr;
-  Create(owner);
-  if (!window_) return IDCANCEL;
-  for (size_t i = 0; i < edits.size(); ++i) ::SetDlgItemTextA(window_, kFirstEdit + static_cast<int>(i), edits[i].c_str());
-  if (checkedRadio) ::CheckRadioButton(window_, kFirstRadio, kFirstRadio + 9, checkedRadio);
-
-  SetTaskbarPaused(true, false);
-  bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-  if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
-  ::ShowWindow(window_, SW_SHOW);
-  ::SetForegroundWindow(window_);
-  if (HWND first = ::GetNextDlgTabItem(window_, nullptr, FALSE)) ::SetFocus(first);
-  if (design_.unattended) ::SetTimer(window_, kAnswerTimer, formTimeout, nullptr);
-
-  while (result_ == 0) {
-    MSG msg;
-    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      // The program is asked to quit: give up, and let the loops outside see it.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      result_ = IDCANCEL;
-      break;
-    }
-    if (!::IsDialogMessageA(window_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
-
-  ::KillTimer(window_, kAnswerTimer);
-  for (size_t i = 0; i < edits.size(); ++i) {
-    HWND edit = ::GetDlgItem(window_, kFirstEdit + static_cast<int>(i));
-    std::string text(static_cast<size_t>(::GetWindowTextLengthA(edit)) + 1, '\0');
-    text.resize(static_cast<size_t>(::GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
-    edits[i] = std::move(text);
-  }
-  checkedRadio = 0;
-  for (int id = kFirstRadio; id < kFirstRadio + 10; ++id)
-    if (::IsDlgButtonChecked(window_, id) == BST_CHECKED) checkedRadio = id;
-  if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
-  ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-  ::DestroyWindow(window_);
-  window_ = nullptr;
-  ::DeleteObject(font_);
-  ::DeleteObject(white_);
-  SetTaskbarPaused(false, false);
-  if (owner) ::SetForegroundWindow(owner);
-  return result_;
-}
-
-LRESULT CALLBACK RetryForm::Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  auto* form = reinterpret_cast<RetryForm*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!form || form->window_ != window) return ::DefWindowProcA(window, message, wp, lp);
-  try {
-    return form->Handle(message, wp, lp);
-  } catch (...) {
-    return 0;
-  }
-}
-
-LRESULT RetryForm::Handle(UINT message, WPARAM wp, LPARAM lp) {
-  switch (message) {
-    case DM_GETDEFID:
-      return MAKELRESULT(IDOK, DC_HASDEFID);
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
-        if (design_.unattended) design_.unattended->Answered();
-        Answer(LOWORD(wp));
-      }
-      return 0;
-    case WM_CLOSE:
-      // The close box gives up, as Cancel does.
-      if (design_.unattended) design_.unattended->Answered();
-      Answer(IDCANCEL);
-      return 0;
-    case WM_TIMER:
-      if (wp == kAnswerTimer) {
-        ::KillTimer(window_, kAnswerTimer);
-        if (design_.unattended && design_.unattended->TimedOut()) {
-          if (design_.timeoutRadio) ::CheckRadioButton(window_, kFirstRadio, kFirstRadio + 9, design_.timeoutRadio);
-          Answer(IDOK);
-        } else {
-          Answer(IDCANCEL);
-        }
-        return 0;
-      }
-      break;
-    case WM_ERASEBKGND: {
-      RECT client;
-      ::GetClientRect(window_, &client);
-      ::FillRect(reinterpret_cast<HDC>(wp), &client, white_);
-      return 1;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      ::SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-      return reinterpret_cast<LRESULT>(white_);
-  }
-  return ::DefWindowProcA(window_, message, wp, lp);
-}
+using Item = FormItem;
+constexpr int kFirstEdit = kFormFirstEdit, kFirstRadio = kFormFirstRadio;
 
 std::string Text(int number) { return BootstrapText(number); }
-
-// Runs a form on the GUI thread, from whichever thread asks.
-int Show(const FormDesign& design, std::vector<std::string>& edits, int& checkedRadio) {
-  int result = IDCANCEL;
-  bool ran = CallOnGuiThread([&] {
-    RetryForm form(design);
-    result = form.Run(edits, checkedRadio);
-  });
-  return ran ? result : IDCANCEL;
-}
 
 }  // namespace
 
@@ -277,7 +43,7 @@ bool AskRetryDownloadWithProxy(ProxySettings& proxy) {
   };
   std::vector<std::string> edits = {proxy.server, proxy.port, proxy.user, proxy.password};
   int radio = 0;
-  int result = Show(design, edits, radio);
+  int result = ShowFixedForm(design, edits, radio);
   if (result == IDOK) {
     proxy.server = edits[0];
     proxy.port = edits[1];
@@ -304,7 +70,7 @@ DownloadRetry AskRetryDownload() {
   };
   std::vector<std::string> edits;
   int radio = kFirstRadio;
-  if (Show(design, edits, radio) != IDOK) return DownloadRetry::GiveUp;
+  if (ShowFixedForm(design, edits, radio) != IDOK) return DownloadRetry::GiveUp;
   return radio == kFirstRadio + 1 ? DownloadRetry::NewCopy : DownloadRetry::Resume;
 }
 
@@ -322,11 +88,11 @@ ExtractionRetry AskRetryExtraction() {
   };
   std::vector<std::string> edits;
   int radio = kFirstRadio;
-  if (Show(design, edits, radio) != IDOK) return ExtractionRetry::GiveUp;
+  if (ShowFixedForm(design, edits, radio) != IDOK) return ExtractionRetry::GiveUp;
   return radio == kFirstRadio + 1 ? ExtractionRetry::Extract : ExtractionRetry::Download;
 }
 
-void SetRetryFormTimeout(unsigned ms) { formTimeout = ms; }
+void SetRetryFormTimeout(unsigned ms) { SetFixedFormTimeout(ms); }
 
 void ResetUnattendedRetries() {
   CallOnGuiThread([] {

@@ -20,6 +20,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/shortcut_pin_option.h"
 #include "ui/messages/message_commands.h"
+#include "ui/retry/choice_box.h"
 #include "ui/retry/retry_forms.h"
 #include "ui/wizard/dialog_port.h"
 #include "ui/workers/worker_wait.h"
@@ -715,6 +716,33 @@ TEST_F(WorkersTest, WorkerAsksForARetryThroughTheGuiThread) {
   EXPECT_TRUE(RunWorker(worker, false));
   robot.Join();
   EXPECT_EQ(answer, ExtractionRetry::GiveUp);
+}
+
+TEST_F(WorkersTest, ChoiceBoxAnswersWithEachOfItsFiveButtons) {
+  ShowProgressPage();
+  const struct {
+    int button;
+    ChoiceBoxAnswer answer;
+  } cases[] = {{IDYES, ChoiceBoxAnswer::Yes},        {IDNO, ChoiceBoxAnswer::No},
+               {IDCANCEL, ChoiceBoxAnswer::Cancel},  {100, ChoiceBoxAnswer::NoToAll},
+               {101, ChoiceBoxAnswer::YesToAll}};
+  std::string shown;
+  for (const auto& c : cases) {
+    Robot robot({{HasCaption("Overwrite"), [&](HWND box) {
+                    shown = WindowText(ChildWithText(box, "C:\\App\\a & b.dll\r\n\r\nOld file version: 1.0.0.0"));
+                    if (c.button == IDYES) SaveScreenshot(box, "native_overwrite_prompt");
+                    Press(box, c.button);
+                  }}});
+    ChoiceBoxAnswer answer = ChoiceBoxAnswer::Cancel;
+    // Asked from a worker, as the native engine asks.
+    auto worker = MakeWorker([&](TestWorker&) {
+      answer = AskChoice("Overwrite", "C:\\App\\a & b.dll\r\rOld file version: 1.0.0.0", ChoiceBoxIcon::Question);
+    });
+    EXPECT_TRUE(RunWorker(worker, false));
+    robot.Join();
+    EXPECT_EQ(answer, c.answer) << c.button;
+  }
+  EXPECT_EQ(shown, "C:\\App\\a & b.dll\r\n\r\nOld file version: 1.0.0.0") << "the text as it is, one line per CR";
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+@echo off
+echo Quillmere First Setup runs from %~dp0
+pause

@@ -1,0 +1,63 @@
+// The install-time commands with the native engine on (NATIVE_ENGINE "TRUE"),
+// and Apply Changes for a native installation.
+//
+// Each command's handler wraps the one the table held before: with the native
+// engine off, that handler (the Windows Installer path) runs instead. Register
+// these after the installer path's handlers.
+#pragma once
+
+#include <functional>
+
+#include "native/native_engine.h"
+#include "native/spooler.h"
+
+namespace qm {
+class CommandTable;
+class Interpreter;
+}  // namespace qm
+
+namespace qm::native {
+
+// What Apply Changes hands on once the native engine has done its part.
+class ApplyChangesSteps {
+ public:
+  virtual ~ApplyChangesSteps() = default;
+  // The logs of another installation, after they were used to uninstall it.
+  virtual void RemoveForeignLogs(Interpreter& in) { (void)in; }
+  // The installer cache and the uninstall entry, after a run that succeeded
+  // (result 1, or 2 when a restart is needed).
+  virtual void AfterSuccess(Interpreter& in, int result) { (void)in, (void)result; }
+};
+
+// Gets a catalog command's files from its media (web media blocks, archives)
+// into the data folder before they are copied: the command's source folder
+// (compiled script, per command) is not empty. False when that failed (the
+// script ends). Without a provider the files are expected in the data folder.
+using MediaProvider = std::function<bool(Interpreter& in, const std::string& sourceFolder)>;
+void SetMediaProvider(MediaProvider provider);
+
+// The engine the handlers use; none (the handlers then fail with a run-time
+// error) until the engine sets one.
+void SetNativeEngine(TNativeEngine* engine, NativeThreadHost* host, ApplyChangesSteps* steps = nullptr);
+TNativeEngine* CurrentNativeEngine();
+
+void RegisterNativeCommands(CommandTable& table);
+
+// The native command hook: runs (or queues) the current command as an
+// operation of kind. False when the script must end.
+bool NativeCommandHook(Interpreter& in, const std::string& kind);
+
+// Finds the setup sources before files are copied: the data folder, or a folder
+// the user points at. False (LASTERROR set) when they are not found.
+bool LocateSetupSources(Interpreter& in, TNativeEngine& engine);
+
+// Rolls back what the native engine did, unless NATIVE_ENGINE is off or
+// NATIVE_ROLLBACK is "FALSE". For the command families that end the script
+// after a failure with ABORTONERROR set.
+void RollBackIfAllowed(Interpreter& in);
+
+// The process exit code of a run that ends because a native operation failed:
+// 1602 when the user cancelled, 1603 otherwise.
+int NativeFailureExitCode(const TNativeEngine& engine);
+
+}  // namespace qm::native
