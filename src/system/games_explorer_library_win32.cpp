@@ -10,7 +10,7 @@
 #include <string>
 
 #include "script/text.h"
-#include "win32/handles.h"
+#include "win32/com_values.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 
@@ -84,13 +84,9 @@ HRESULT Install(const std::wstring& binary, const std::wstring& folder, int scop
   if (Create(kIidGameExplorer2, explorer2)) return explorer2->InstallGame(binary.c_str(), folder.c_str(), scope);
   win32::ComPtr<GameExplorer> explorer;
   if (!Create(kIidGameExplorer, explorer)) return REGDB_E_CLASSNOTREG;
-  BSTR b = ::SysAllocString(binary.c_str());
-  BSTR f = ::SysAllocString(folder.c_str());
+  win32::Bstr b(binary.c_str()), f(folder.c_str());
   GUID instance = GUID_NULL;
-  HRESULT hr = explorer->AddGame(b, f, scope, &instance);
-  ::SysFreeString(b);
-  ::SysFreeString(f);
-  return hr;
+  return explorer->AddGame(b.get(), f.get(), scope, &instance);
 }
 
 HRESULT Uninstall(const std::wstring& binary) {

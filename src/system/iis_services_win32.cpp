@@ -7,7 +7,6 @@
 #include "system/system_info.h"
 #include "system/system_probe_win32.h"
 #include "win32/handles.h"
-#include "win32/handles.h"
 #include "win32/thread_messages.h"
 
 namespace qm {

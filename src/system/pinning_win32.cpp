@@ -16,7 +16,6 @@
 #include "win32/handles.h"
 #include "win32/com_values.h"
 #include "win32/files.h"
-#include "win32/handles.h"
 #include "win32/seh_guard.h"
 #include "win32/text.h"
 #include "win32/thread_messages.h"

@@ -15,7 +15,6 @@
 #include "system/iis_metabase.h"
 #include "win32/handles.h"
 #include "win32/files.h"
-#include "win32/handles.h"
 
 namespace qm {
 namespace {

@@ -24,7 +24,6 @@
 #include "win32/handles.h"
 #include "win32/files.h"
 #include "win32/fs_redirection.h"
-#include "win32/handles.h"
 #include "win32/text.h"
 
 namespace qm {
