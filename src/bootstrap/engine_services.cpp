@@ -16,6 +16,7 @@
 #include "script/text.h"
 #include "system/pinning_win32.h"
 #include "system/shell_integration_win32.h"
+#include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
@@ -138,6 +139,7 @@ void EngineServices::WriteCacheData() {
   ComponentData current = CollectComponentData(components_, vars_, run_->persistedVariables, run_->bitnessMode,
                                                ShortFolderName(dataFolder));
   WriteDataFile(path, current, session_.cacheWritten, run_->bitnessMode);
+  languages_.SaveCachedLanguage(folder);
 }
 
 void EngineServices::FinishRun() {
@@ -155,6 +157,7 @@ CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
+  RegisterSystemConfigurationCommands(table);
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);

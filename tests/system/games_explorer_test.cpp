@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_runner.h"
+#include "family_runner.h"
 
 namespace qm {
 namespace {
@@ -31,7 +31,7 @@ TEST(GamesExplorerTest, ScopeFromAllUsers) {
 }
 
 TEST(GamesExplorerTest, Commands) {
-  testing::CommandRunner runner;
+  testing::FamilyRunner runner;
   RecordingHost host;
   runner.Run({{"Set Variable", {"DIR", "C:\\Games\\Demo"}},
               {"Set Variable", {"ALLUSERS", "true"}},

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_runner.h"
+#include "family_runner.h"
 #include "script/script_error.h"
 #include "system/iis_command_line.h"
 
@@ -83,7 +83,7 @@ class IisCommandsTest : public ::testing::Test {
   void Run(std::vector<testing::TestCommand> commands) {
     runner.Run(std::move(commands), [&](CommandTable& table) { RegisterIisCommands(table, iis); }, &services);
   }
-  testing::CommandRunner runner;
+  testing::FamilyRunner runner;
   testing::PrefixTranslation services;
   TVariableManager& vars = runner.vars;
   Session& session = runner.session;

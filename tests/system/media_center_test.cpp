@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "command_runner.h"
+#include "family_runner.h"
 
 namespace qm {
 namespace {
@@ -45,7 +45,7 @@ class MediaCenterTest : public ::testing::Test {
       table.Add("Mode", [](Interpreter& in) { in.bitnessMode = in.Param(1); });
     }, &translation);
   }
-  testing::CommandRunner runner;
+  testing::FamilyRunner runner;
   testing::PrefixTranslation translation;
   FakeRegistry registry;
 };

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "command_runner.h"
+#include "family_runner.h"
 
 namespace qm {
 namespace {
@@ -469,7 +469,7 @@ class SystemCommandsTest : public ::testing::Test {
   void Run(std::vector<testing::TestCommand> commands) {
     runner.Run(std::move(commands), [&](CommandTable& table) { RegisterSystemInfoCommands(table, probe); });
   }
-  testing::CommandRunner runner;
+  testing::FamilyRunner runner;
   TVariableManager& vars = runner.vars;
   Session& session = runner.session;
   FakeProbe probe;

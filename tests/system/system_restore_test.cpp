@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_runner.h"
+#include "family_runner.h"
 
 namespace qm {
 namespace {
@@ -99,7 +99,7 @@ TEST(SystemRestoreTest, End) {
 }
 
 TEST(SystemRestoreTest, Command) {
-  testing::CommandRunner runner;
+  testing::FamilyRunner runner;
   testing::PrefixTranslation translation;
   translation.active = true;
   FakeRestore api;

@@ -11,7 +11,7 @@
 
 namespace qm::testing {
 
-class CommandRunner {
+class FamilyRunner {
  public:
   // registerFamily adds the family's handlers; services default to the plain ones.
   void Run(std::vector<TestCommand> commands, const std::function<void(CommandTable&)>& registerFamily,
