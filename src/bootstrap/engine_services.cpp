@@ -9,6 +9,7 @@
 #include "commands/plugin_host.h"
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "media/media_commands.h"
 #include "native/native_commands.h"
 #include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
@@ -26,6 +27,10 @@
 namespace qm {
 
 namespace {
+
+// How the commands of this run that install files get their media (the web
+// media state of the run lives in the command table's media commands).
+media::CommandMediaProvider commandMedia;
 
 // A cache file that cannot be read counts as missing: the run goes on with what the
 // setup was built with, as it would on a first install.
@@ -89,7 +94,20 @@ void EngineServices::FinalCleanup() {
   FinishProcessCommands();
 }
 
-void EngineServices::RunPlugin(Interpreter& interpreter) { RunPluginCommand(interpreter); }
+void EngineServices::RollBackAfterCancel() {
+  if (run_) native::RollBackIfAllowed(*run_);
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) {
+  // A plug-in that belongs to a web media block needs that block's files first.
+  std::string mediaFolder = interpreter.Script().SourceFolder(interpreter.CurrentIndex());
+  if (commandMedia && !commandMedia(interpreter, mediaFolder)) {
+    RollBackAfterCancel();
+    interpreter.EndRun();
+    return;
+  }
+  RunPluginCommand(interpreter);
+}
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -166,6 +184,8 @@ CommandTable BuildCommandTable() {
   RegisterProcessCommands(table);
   RegisterIisAndShellCommands(table);
   native::RegisterNativeCommands(table);
+  commandMedia = media::RegisterMediaCommands(table);
+  native::SetMediaProvider(commandMedia);
   return table;
 }
 
