@@ -15,6 +15,8 @@
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/pinning_win32.h"
+#include "system/shell_integration_win32.h"
 #include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
@@ -56,6 +58,9 @@ void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
   native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
+  native_->Engine().shellUpdate = [this](const std::string& mode) {
+    RunShellUpdate(mode == "PIN" ? ShellUpdateMode::Pin : ShellUpdateMode::Unpin, lists_.previousPins);
+  };
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -177,6 +182,7 @@ CommandTable BuildCommandTable() {
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
+  RegisterIisAndShellCommands(table);
   native::RegisterNativeCommands(table);
   commandMedia = media::RegisterMediaCommands(table);
   native::SetMediaProvider(commandMedia);

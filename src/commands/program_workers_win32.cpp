@@ -7,6 +7,7 @@
 #include "win32/handles.h"
 #include "win32/fs_redirection.h"
 #include "win32/text.h"
+#include "win32/thread_messages.h"
 
 namespace qm {
 
@@ -16,16 +17,6 @@ constexpr DWORD kPollMs = 1000;
 
 using CreateProcessWithLogonFn = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID,
                                                LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
-
-// The shell may create windows of its own on this thread: their messages run
-// while the thread waits.
-void RunThreadMessages() {
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-}
 
 bool IsNtPlatform() {
   OSVERSIONINFOA version{};
@@ -54,7 +45,8 @@ void TProgramThread::Finish(win32::UniqueHandle process, bool wait) {
   while (wait && !StopRequested()) {
     DWORD woke = ::MsgWaitForMultipleObjects(1, &handle, FALSE, kPollMs, QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
-    RunThreadMessages();
+    // The shell may have made windows of its own on this thread.
+    win32::RunThreadMessages();
   }
   DWORD code = 0;
   if (::GetExitCodeProcess(handle, &code)) result_.exitCode = static_cast<int32_t>(code);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/xml_document.h"
+#include "win32/com_values.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 
@@ -23,40 +24,8 @@ constexpr IID kIidDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0x
 // Elements nested deeper than this make a document fail to load (stack safety).
 constexpr long kMaxElementDepth = 256;
 
-// A BSTR owned once.
-class Bstr {
- public:
-  explicit Bstr(const std::string& ansi) : b_(::SysAllocString(win32::Widen(ansi).c_str())) {}
-  explicit Bstr(const wchar_t* text) : b_(::SysAllocString(text)) {}
-  Bstr() = default;
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { ::SysFreeString(b_); }
-  BSTR get() const { return b_; }
-  BSTR* Put() {
-    ::SysFreeString(b_);
-    b_ = nullptr;
-    return &b_;
-  }
-  std::string Ansi() const { return b_ ? win32::Narrow(std::wstring_view(b_, ::SysStringLen(b_))) : std::string(); }
-
- private:
-  BSTR b_ = nullptr;
-};
-
-// A VARIANT cleared once.
-class Variant {
- public:
-  Variant() { ::VariantInit(&v_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  ~Variant() { ::VariantClear(&v_); }
-  VARIANT* operator&() { return &v_; }
-  VARIANT& get() { return v_; }
-
- private:
-  VARIANT v_;
-};
+using win32::Bstr;
+using win32::Variant;
 
 // COM for the calling thread while a document lives; the engine's GUI thread has
 // it already, which only adds a reference.

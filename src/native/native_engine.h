@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ class TNativeEngine {
   // pause between them.
   int maxAutomaticRetries = 5;
   unsigned retryPauseMs = 1000;
+
+  // The taskbar and Start pinning that the names "PIN" and "UNPIN" are handed
+  // to (the mode as named); empty where the build has no shell to pin in.
+  std::function<void(const std::string& mode)> shellUpdate;
 
 
  private:

@@ -18,8 +18,12 @@ bool Spool(TNativeEngine& engine, NativeThreadHost& host, const std::string& nam
            bool delay) {
   TVariableManager& vars = engine.vars;
   engine.message.clear();
-  // Taskbar pinning is not part of this engine's work.
-  if (name == "PIN" || name == "UNPIN") return true;
+  // Pinning is the shell's work, not a change this engine logs or undoes; its
+  // failures are not the install's.
+  if (name == "PIN" || name == "UNPIN") {
+    if (engine.shellUpdate) engine.shellUpdate(name);
+    return true;
+  }
   if (delay) {
     engine.queue.push_back(op);
     engine.grandTotal += QueueWeight(engine.machine, op);

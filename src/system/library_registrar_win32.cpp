@@ -4,10 +4,10 @@
 #include <oleauto.h>
 
 #include "script/text.h"
+#include "win32/com_values.h"
 #include "win32/files.h"
 #include "win32/handles.h"
 #include "win32/seh_guard.h"
-#include "win32/handles.h"
 #include "win32/text.h"
 
 namespace qm {
@@ -37,25 +37,13 @@ class RegistrationScope {
   std::string previous_;
 };
 
-// A string the OLE automation calls allocated.
-class Bstr {
- public:
-  Bstr() = default;
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { ::SysFreeString(text_); }
-  BSTR* Put() { return &text_; }
-  std::wstring Text() const { return text_ ? std::wstring(text_, ::SysStringLen(text_)) : std::wstring(); }
-
- private:
-  BSTR text_ = nullptr;
-};
+using win32::Bstr;
 
 bool RegisterLoaded(ITypeLib* library, const std::wstring& path) {
   Bstr helpFile;
   std::wstring helpFolder;
   if (SUCCEEDED(library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.Put()))) {
-    std::wstring help = helpFile.Text();
+    std::wstring help = helpFile.get() ? std::wstring(helpFile.get(), ::SysStringLen(helpFile.get())) : std::wstring();
     size_t slash = help.find_last_of(L"\\/");
     if (slash != std::wstring::npos) helpFolder = help.substr(0, slash + 1);
   }

@@ -115,8 +115,17 @@ TEST_F(SpoolerTest, UnknownNamesChangeNothingAndPinsPassThrough) {
   EXPECT_TRUE(Spool("Advertised Shortcut", {"x"}, false));
   EXPECT_EQ(engine.runResult, 1);
   int runs = host.runs;
+  EXPECT_TRUE(SpoolMode("UNPIN")) << "without a shell the names still answer true";
+  std::vector<std::string> updates;
+  engine.shellUpdate = [&](const std::string& mode) { updates.push_back(mode); };
+  engine.runResult = 0;
   EXPECT_TRUE(SpoolMode("UNPIN"));
-  EXPECT_EQ(host.runs, runs);
+  EXPECT_TRUE(SpoolMode("PIN"));
+  EXPECT_TRUE(Spool("PIN", {"x"}, true)) << "pinning is never queued";
+  EXPECT_EQ(updates, (std::vector<std::string>{"UNPIN", "PIN", "PIN"}));
+  EXPECT_EQ(host.runs, runs) << "no native thread runs for pinning";
+  EXPECT_TRUE(engine.queue.empty());
+  EXPECT_EQ(engine.runResult, 0) << "the last run's result stays";
 }
 
 }  // namespace

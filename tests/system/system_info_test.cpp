@@ -5,9 +5,7 @@
 #include <map>
 #include <set>
 
-#include "script/interpreter.h"
-#include "script/script_loader.h"
-#include "script_text.h"
+#include "family_runner.h"
 
 namespace qm {
 namespace {
@@ -469,26 +467,11 @@ TEST(VersionTest, ParseFourNumbers) {
 class SystemCommandsTest : public ::testing::Test {
  protected:
   void Run(std::vector<testing::TestCommand> commands) {
-    testing::TestScript source;
-    source.commands = std::move(commands);
-    script = ParseScript(source.Text());
-    vars.Clear();
-    session.silent = true;
-    CommandTable table = MakeBaseCommandTable();
-    RegisterSystemInfoCommands(table, probe);
-    table.Add("Set Variable", [](Interpreter& in) { in.Vars().SetVariable(in.Param(1), in.Param(2), "test"); });
-    Interpreter interpreter(script, vars, session, host, services, std::move(table));
-    interpreter.Run();
+    runner.Run(std::move(commands), [&](CommandTable& table) { RegisterSystemInfoCommands(table, probe); });
   }
-  struct Host : EngineHost {
-    bool FileExists(const std::string&) override { return false; }
-    bool AcquireInstance(const std::string&) override { return true; }
-    void ReleaseInstance(const std::string&) override {}
-  } host;
-  RunServices services;
-  CompiledScript script;
-  TVariableManager vars;
-  Session session;
+  testing::FamilyRunner runner;
+  TVariableManager& vars = runner.vars;
+  Session& session = runner.session;
   FakeProbe probe;
 };
 

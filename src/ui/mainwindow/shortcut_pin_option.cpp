@@ -14,8 +14,10 @@ namespace qm::ui {
 
 namespace {
 
-// System.AppUserModel.StartPinOption: {9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}, 12.
-const PROPERTYKEY kStartPinOption = {{0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}}, 12};
+// The System.AppUserModel properties: {9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}, with
+// StartPinOption as identifier 12.
+constexpr GUID kAppUserModel = {0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}};
+constexpr DWORD kStartPinOptionId = 12;
 
 struct OpenShortcut {
   win32::ComPtr<IShellLinkA> link;
@@ -33,18 +35,41 @@ bool Open(const std::string& path, DWORD mode, OpenShortcut& shortcut) {
   return SUCCEEDED(shortcut.link->QueryInterface(IID_IPropertyStore, shortcut.store.PutVoid()));
 }
 
+// Writes one property and saves the shortcut. The value's memory stays the
+// caller's.
+bool WriteProperty(const std::string& shortcutPath, DWORD id, const PROPVARIANT& value) {
+  OpenShortcut shortcut;
+  if (!Open(shortcutPath, STGM_READWRITE, shortcut)) return false;
+  if (FAILED(shortcut.store->SetValue(PROPERTYKEY{kAppUserModel, id}, value))) return false;
+  if (FAILED(shortcut.store->Commit())) return false;
+  return SUCCEEDED(shortcut.file->Save(nullptr, TRUE));
+}
+
 }  // namespace
 
 bool WriteStartPinOption(const std::string& shortcutPath, std::uint32_t option) {
-  OpenShortcut shortcut;
-  if (!Open(shortcutPath, STGM_READWRITE, shortcut)) return false;
   PROPVARIANT value;
   ::PropVariantInit(&value);
   value.vt = VT_UI4;
   value.ulVal = option;
-  if (FAILED(shortcut.store->SetValue(kStartPinOption, value))) return false;
-  if (FAILED(shortcut.store->Commit())) return false;
-  return SUCCEEDED(shortcut.file->Save(nullptr, TRUE));
+  return WriteProperty(shortcutPath, kStartPinOptionId, value);
+}
+
+bool WriteShortcutFlag(const std::string& shortcutPath, std::uint32_t propertyId, bool flag) {
+  PROPVARIANT value;
+  ::PropVariantInit(&value);
+  value.vt = VT_BOOL;
+  value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+  return WriteProperty(shortcutPath, propertyId, value);
+}
+
+bool WriteShortcutText(const std::string& shortcutPath, std::uint32_t propertyId, const std::string& text) {
+  std::wstring wide = win32::Widen(text);
+  PROPVARIANT value;
+  ::PropVariantInit(&value);
+  value.vt = VT_LPWSTR;
+  value.pwszVal = wide.data();
+  return WriteProperty(shortcutPath, propertyId, value);
 }
 
 bool StartScreenSupported() {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,13 @@ namespace qm::ui {
 class TWorkerThread : public std::enable_shared_from_this<TWorkerThread> {
  public:
   explicit TWorkerThread(Watchdog watchdog) : watchdog_(watchdog) {}
+  // A worker that no watchdog supervises (TGameUX): a cancel only asks it to stop.
+  TWorkerThread() = default;
   virtual ~TWorkerThread() = default;
   TWorkerThread(const TWorkerThread&) = delete;
   TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-  Watchdog WatchdogKind() const { return watchdog_; }
+  std::optional<Watchdog> WatchdogKind() const { return watchdog_; }
   // A window woken besides the main window when the worker finishes (the
   // dialog window when it started, for the workers that need it).
   void SetOwnerWindow(HWND window) { owner_ = window; }
@@ -79,7 +82,7 @@ class TWorkerThread : public std::enable_shared_from_this<TWorkerThread> {
   static unsigned __stdcall Entry(void* start);
   void Run();
 
-  const Watchdog watchdog_;
+  const std::optional<Watchdog> watchdog_;
   HWND owner_ = nullptr;
   win32::UniqueHandle thread_;
   std::atomic<bool> stop_{false};

@@ -70,8 +70,8 @@ void WaitStep(HANDLE thread, bool silent, bool& quit, int& quitCode) {
 
 bool RunWorker(const std::shared_ptr<TWorkerThread>& worker, bool silent) {
   TVariableManager& vars = Variables();
-  const Watchdog kind = worker->WatchdogKind();
-  const WatchdogInfo& info = Describe(kind);
+  const std::optional<Watchdog> kind = worker->WatchdogKind();
+  const WatchdogInfo info = kind ? Describe(*kind) : WatchdogInfo{"", false, false};
   ProgressDisplayScope display;
   worker->Start();
   bool quit = false;
@@ -90,8 +90,9 @@ bool RunWorker(const std::shared_ptr<TWorkerThread>& worker, bool silent) {
       // reported after this turn.
       if (info.tickChecked) vars.SetVariable("KUVO_LastActiveTick", vars.Get("KUVO_LastDelegateTick"), kTag);
       worker->RequestStop();
-      if (TImageListPool* main = MainWindow()) {
-        main->Arm(kind, [watched] {
+      TImageListPool* main = MainWindow();
+      if (main && kind) {
+        main->Arm(*kind, [watched] {
           if (auto gone = watched.lock()) gone->Abandon();
         });
       }
@@ -99,7 +100,7 @@ bool RunWorker(const std::shared_ptr<TWorkerThread>& worker, bool silent) {
     WaitStep(worker->Handle(), silent, quit, quitCode);
     if (Ended(worker->Handle())) worker->NoteThreadEnded();
   }
-  if (TImageListPool* main = MainWindow()) main->Disarm(kind);
+  if (TImageListPool* main = MainWindow(); main && kind) main->Disarm(*kind);
   // A request to quit that arrived meanwhile is left for the loops outside.
   if (quit) ::PostQuitMessage(quitCode);
   return !worker->Abandoned();

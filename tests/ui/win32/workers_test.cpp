@@ -60,6 +60,19 @@ class TestWorker : public TWorkerThread {
   Body body_;
 };
 
+// A worker that no watchdog supervises, as the Games Explorer calls run.
+class UnwatchedWorker : public TWorkerThread {
+ public:
+  explicit UnwatchedWorker(std::function<void(UnwatchedWorker&)> body) : body_(std::move(body)) {}
+  using TWorkerThread::StopRequested;
+
+ protected:
+  void Execute() override { body_(*this); }
+
+ private:
+  std::function<void(UnwatchedWorker&)> body_;
+};
+
 std::shared_ptr<TestWorker> MakeWorker(TestWorker::Body body, Watchdog watchdog = Watchdog::spoolTimer) {
   return std::make_shared<TestWorker>(std::move(body), watchdog);
 }
@@ -335,6 +348,23 @@ TEST_F(WorkersTest, CancelGivesUpAWorkerThatStopsReportingWithoutKillingIt) {
     EXPECT_FALSE(lateCallRan) << "an abandoned worker's calls no longer run";
     EXPECT_NE(Variables().Get("KUVO_thProgressText"), "late") << "an abandoned worker's reports are dropped";
     EXPECT_FALSE(worker->completed);
+    Variables().Put("KUVO_IsCancelled", "FALSE");
+  }
+}
+
+TEST_F(WorkersTest, CancelAsksAWorkerWithoutWatchdogToStopAndWaitsForIt) {
+  for (bool silent : {false, true}) {
+    auto worker = std::make_shared<UnwatchedWorker>([](UnwatchedWorker& w) {
+      // Silent for longer than a watchdog would allow, once asked to stop.
+      DWORD start = ::GetTickCount();
+      while (!w.StopRequested() && ::GetTickCount() - start < 5000) ::Sleep(10);
+      ::Sleep(kShortWatchdogMs * 2);
+    });
+    Variables().SetVariable("KUVO_IsCancelled", "TRUE", "Test");
+    EXPECT_TRUE(RunWorker(worker, silent)) << "nothing gives it up: silent " << silent;
+    EXPECT_TRUE(worker->StopRequested());
+    EXPECT_FALSE(worker->Abandoned());
+    EXPECT_FALSE(MainWindow()->AnyArmed());
     Variables().Put("KUVO_IsCancelled", "FALSE");
   }
 }
