@@ -146,21 +146,6 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// COM for the calling thread for as long as the scope lives, in whatever
-// apartment the thread already has; every successful initialisation is balanced.
-class ComScope {
- public:
-  ComScope() : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (owned_) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool owned_ = false;
-};
-
 // A GDI object deleted with DeleteObject.
 template <typename T>
 class GdiObject {
