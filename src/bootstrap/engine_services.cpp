@@ -9,10 +9,15 @@
 #include "commands/plugin_host.h"
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "msi/installer_state.h"
+#include "msi/msi_commands.h"
+#include "msi/msi_engine_win32.h"
 #include "native/native_commands.h"
 #include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
+#include "bootstrap/cache_registration.h"
 #include "script/script_error.h"
+#include "script/secret_variables.h"
 #include "script/text.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
@@ -50,6 +55,9 @@ void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
   native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
+  msi_ = std::make_unique<msi::Win32MsiEngine>();
+  std::string secrets = interpreter.Script().ExpandCompilerVariables("#SECRETS#");
+  if (secrets != "#SECRETS#") Secrets().AddList(secrets);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -98,6 +106,22 @@ void EngineServices::LoadDataFile(const std::string& path) {
   if (!text) return;
   LoadComponentData(ParseComponentData(*text), components_, vars_, {run_->persistedVariables, run_->bitnessMode},
                     IsTrue(vars_.Get("MAINTENANCE")));
+}
+
+// The installed revision's cache folder is the registered one when its name is that
+// revision, else the one the cache base gives it.
+void EngineServices::LoadUpgradeData(const std::string& installedPackageCode) {
+  if (!run_) return;
+  std::string folder = RegisteredCacheFolder(run_->Host(), vars_.Get("PRODUCTCODE"));
+  if (folder.empty() || !EqualsNoCase(ExtractFileName(WithoutTrailingBackslash(folder)), installedPackageCode))
+    folder = InstallerCacheFolder(CacheBase(IsTrue(vars_.Get("ALLUSERS"))), installedPackageCode);
+  if (folder.empty()) return;
+  std::string path = DataFilePath(folder, session_.msiPath);
+  if (run_->Host().FileExists(path)) LoadDataFile(path);
+}
+
+void EngineServices::PrepareFeature(size_t index, const std::string& header) {
+  msi::Installer().PrepareFeature(index, header);
 }
 
 // Defines, not re-initialises: the bootstrap runs again when a script moves the cache
@@ -156,6 +180,7 @@ CommandTable BuildCommandTable() {
   RegisterFileCommands(table, ui::CommandWorkers());
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
+  msi::RegisterInstallerCommands(table);
   native::RegisterNativeCommands(table);
   return table;
 }

@@ -12,6 +12,9 @@
 namespace qm::native {
 class Win32NativeEngine;
 }
+namespace qm::msi {
+class Win32MsiEngine;
+}
 
 namespace qm {
 
@@ -37,6 +40,8 @@ class EngineServices : public RunServices {
   void FinalCleanup() override;
   void RunPlugin(Interpreter& interpreter) override;
   void LoadDataFile(const std::string& path) override;
+  void LoadUpgradeData(const std::string& installedPackageCode) override;
+  void PrepareFeature(size_t index, const std::string& header) override;
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;
   bool PrepareNativeLogBase(const std::string& base) override;
@@ -65,6 +70,7 @@ class EngineServices : public RunServices {
   Interpreter* run_ = nullptr;
   CacheLists lists_;
   std::unique_ptr<native::Win32NativeEngine> native_;
+  std::unique_ptr<msi::Win32MsiEngine> msi_;
 };
 
 // The dispatch table of this build: every built-in name, with the handlers of the
