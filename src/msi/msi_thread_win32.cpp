@@ -7,7 +7,7 @@
 #include "script/variables.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/installer_message_boxes.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 
 namespace qm::msi {
 

@@ -2,7 +2,6 @@
 
 #include "ui/workers/worker_wait.h"
 #include "ui/wizard/dialog_port.h"
-#include "win32/com_scope.h"
 #include "win32/handles.h"
 
 namespace qm::native {

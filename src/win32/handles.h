@@ -105,6 +105,8 @@ class Library {
   ~Library() { Reset(); }
 
   static Library Load(const char* path) { return Library(::LoadLibraryA(path)); }
+  // A system library by file name, from the system folder only (library_search.h).
+  static Library LoadSystem(const char* name);
   HMODULE get() const { return module_; }
   explicit operator bool() const { return module_ != nullptr; }
   template <typename F>
@@ -144,6 +146,21 @@ class ComPtr {
 
  private:
   T* p_ = nullptr;
+};
+
+// COM for the calling thread for as long as the scope lives, in whatever
+// apartment the thread already has; every successful initialisation is balanced.
+class ComScope {
+ public:
+  explicit ComScope(DWORD model = COINIT_APARTMENTTHREADED) : owned_(SUCCEEDED(::CoInitializeEx(nullptr, model))) {}
+  ~ComScope() {
+    if (owned_) ::CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool owned_ = false;
 };
 
 // A GDI object deleted with DeleteObject.

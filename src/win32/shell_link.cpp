@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "win32/com_scope.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 
