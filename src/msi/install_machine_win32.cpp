@@ -72,7 +72,7 @@ bool Win32InstallMachine::WritePrivateFile(const std::string& path, const std::s
   return win32::CreatePrivateFile(path, content);
 }
 
-void Win32InstallMachine::DeleteFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+void Win32InstallMachine::RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
 std::string Win32InstallMachine::TempFolder() {
   char buffer[MAX_PATH + 1] = {};

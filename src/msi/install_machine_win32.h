@@ -21,7 +21,7 @@ class Win32InstallMachine : public InstallMachine {
   bool PathExists(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   bool WritePrivateFile(const std::string& path, const std::string& content) override;
-  void DeleteFile(const std::string& path) override;
+  void RemoveFile(const std::string& path) override;
   std::string TempFolder() override;
   bool NtFamily() override;
   std::string QualifiedUser() override;

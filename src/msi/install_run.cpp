@@ -31,7 +31,7 @@ class PropertiesFile {
   PropertiesFile(InstallMachine& machine, std::string path) : machine_(machine), path_(std::move(path)) {}
   ~PropertiesFile() {
     try {
-      machine_.DeleteFile(path_);
+      machine_.RemoveFile(path_);
     } catch (...) {
     }
   }

@@ -56,7 +56,7 @@ class InstallMachine {
   virtual void CreateFolder(const std::string& path) = 0;
   // Creates the file anew, readable and writable by its owner alone.
   virtual bool WritePrivateFile(const std::string& path, const std::string& content) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   virtual std::string TempFolder() = 0;  // with a trailing backslash
   virtual bool NtFamily() = 0;
   // The current user as "domain\user".

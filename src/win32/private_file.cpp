@@ -28,11 +28,12 @@ std::string CurrentUserSid() {
   return sid;
 }
 
+std::string PrivateFileRights(const std::string& sid) { return "D:P(A;;FA;;;" + sid + ")"; }
+
 bool CreatePrivateFile(const std::string& path, const std::string& data) {
   std::string sid = CurrentUserSid();
   if (sid.empty()) return false;
-  // Protected (no inherited entries), the user alone, full access.
-  std::string sddl = "D:P(A;;FA;;;" + sid + ")";
+  std::string sddl = PrivateFileRights(sid);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return false;

@@ -11,6 +11,10 @@ namespace qm::win32 {
 // none inherited; then writes data. False when that fails (nothing is left).
 bool CreatePrivateFile(const std::string& path, const std::string& data);
 
+// The rights such a file is created with, in descriptor text: protected (no
+// inherited entries), the given user alone, full access.
+std::string PrivateFileRights(const std::string& sid);
+
 // The current user's security identifier in string form ("S-1-5-21-..."); empty
 // when it cannot be read.
 std::string CurrentUserSid();

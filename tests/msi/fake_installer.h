@@ -164,7 +164,7 @@ class FakeMachine : public InstallMachine {
     written.push_back(path);
     return true;
   }
-  void DeleteFile(const std::string& path) override { files.erase(path); }
+  void RemoveFile(const std::string& path) override { files.erase(path); }
   std::string TempFolder() override { return "C:\\Temp\\"; }
   bool NtFamily() override { return nt; }
   std::string QualifiedUser() override { return "HOST\\alice"; }
