@@ -6,15 +6,6 @@ namespace qm::msi {
 
 namespace {
 
-// The library of the system folder, whatever lies beside the setup program.
-win32::Library LoadFromSystemFolder(const char* name) {
-  char folder[MAX_PATH] = {};
-  UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  std::string path = std::string(folder, length) + "\\" + name;
-  return win32::Library(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-}
-
 template <typename F>
 bool Bind(const win32::Library& library, F& function, const char* name) {
   function = library.Function<F>(name);
@@ -23,7 +14,8 @@ bool Bind(const win32::Library& library, F& function, const char* name) {
 
 MsiLibrary BindMsi() {
   MsiLibrary m;
-  m.library = LoadFromSystemFolder("msi.dll");
+  // From the system folder, whatever lies beside the setup program.
+  m.library = win32::Library::LoadSystem("msi.dll");
   const win32::Library& l = m.library;
   bool all = true;
   all &= Bind(l, m.setInternalUi, "MsiSetInternalUI");

@@ -46,6 +46,8 @@ struct ProjectFiles {
   fs::path supportFolder;  // empty: an archive without entries
   fs::path splashImage;
   fs::path dataFolder;
+  fs::path package;
+  fs::path patch;
 };
 
 ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p, DiagnosticList& problems) {
@@ -61,6 +63,8 @@ ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p,
   files.supportFolder = locate(p.supportFolder, true, "support folder");
   files.splashImage = locate(p.splashImage, false, "splash image");
   files.dataFolder = locate(p.dataFolder, true, "data folder");
+  files.package = locate(p.package, false, "package");
+  files.patch = locate(p.patch, false, "patch");
   return files;
 }
 
@@ -144,6 +148,8 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   done.archiveSize = fs::file_size(out.Staged(done.archive));
   out.CopyFile("zyr.lib", o.zyr);
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
+  if (!files.package.empty()) out.CopyFile(o.base + ".msi", files.package);
+  if (!files.patch.empty()) out.CopyFile(o.base + ".msp", files.patch);
   if (!setup.fileGroups.empty()) {
     done.hasData = true;
     done.data = WriteDataFolder(out.Stage("data"), files.dataFolder, setup, o.progress);

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The Windows Installer path end to end: setups whose product is a package that
+# wixl builds here install it through Wine's msi.dll with the engine's progress
+# page, answer "Is MSI Setup Installed", maintain it and remove it again.
+source "$(dirname "$0")/lib.sh"
+
+drive=$WINEPREFIX/drive_c
+example_src=$e2e_dir/../../examples/msi-setup
+product='{3C5E7A90-1B2D-4F6A-8C9E-0A1B2C3D4E5F}'
+# The installer's registration of the product: its code packed.
+packed=09A7E5C3D2B1A6F4C8E9A0B1C2D3E4F5
+installed_file="$drive/Program Files (x86)/Msi Example/hello.cmd"
+settings_key='HKLM\Software\Quillmere Samples\Msi Example'
+
+reg_value() {  # KEY NAME [VIEW]
+  wine reg query "$1" /v "$2" "/reg:${3:-32}" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+registered() {
+  if wine reg query "HKLM\\Software\\Classes\\Installer\\Products\\$packed" >/dev/null 2>&1; then echo yes; else echo no; fi
+}
+
+# Leaves no trace of an earlier run: the product removed through the system's
+# own tool if a failed test left it behind.
+reset_machine() {
+  if [ "$(registered)" = yes ]; then wine msiexec /x "$product" /qn >/dev/null 2>&1 || true; fi
+  rm -rf "$drive/Program Files (x86)/Msi Example" "$drive/ProgramData/{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}"
+}
+
+# The example copied with its package built by wixl, then built by the builder.
+build_example() {
+  cp -r "$example_src" "$work/example-src"
+  (cd "$work/example-src" && wixl -o product.msi product.wxs) || fail "wixl did not build the package"
+  "$QM_BUILDER" "$work/example-src/setup.qms" -o "$work/example" --stub "$QM_BIN/setup.exe" \
+    --zyr "$QM_BIN/zyr.lib" >/dev/null
+}
+
+# walk NAME DRIVER_STEPS: as in the wizard tests, the setup on screen driven by
+# the test driver; rc is its exit code.
+walk() {
+  printf '%s\n' "start setup.exe" "$2" >"$work/$1/walk.txt"
+  local status=0
+  (cd "$work/$1" && timeout 240 wine "$QM_BIN/uidriver.exe" -f walk.txt </dev/null \
+    >"$work/$1/driver.out" 2>"$work/$1/driver.err") || status=$?
+  rc=$(tr -d '\r' <"$work/$1/driver.out" | sed -n 's/^exit=//p')
+  [ "$status" -eq 0 ] || fail "the driver stopped ($status): $(tr -d '\r' <"$work/$1/driver.err")"
+}
+
+expect_installed() {  # WHAT
+  expect_eq "$(tr -d '\r' <"$installed_file" 2>/dev/null)" "@echo Hello from the Msi Example" "$1: the program file"
+  expect_eq "$(reg_value "$settings_key" InstallFolder)" 'C:\Program Files (x86)\Msi Example\' "$1: the registry value"
+  expect_eq "$(registered)" yes "$1: the product is registered"
+}
+
+expect_removed() {  # WHAT
+  [ -e "$installed_file" ] && fail "$1: the program file is still there"
+  expect_eq "$(reg_value "$settings_key" InstallFolder)" "" "$1: the registry value"
+  expect_eq "$(registered)" no "$1: the product is still registered"
+}
+
+case "$1" in
+  example)
+    # The example walked like a user: install, then remove from the maintenance page.
+    reset_machine
+    build_example
+    [ -f "$work/example/setup.msi" ] || fail "the builder did not ship the package as setup.msi"
+    walk example 'wait-dialog welcome.dfm 60
+click NextButton
+wait-dialog ready.dfm
+click NextButton
+wait-dialog finish.dfm 120
+expect-contains IntroLabel "Msi Example is installed."
+click FinishButton
+wait-exit 60'
+    expect_eq "$rc" 0 "exit code of the install"
+    expect_installed "install"
+    walk example 'wait-dialog maintenance.dfm 60
+check RemoveRadio
+click NextButton
+wait-dialog finish.dfm 120
+expect-contains IntroLabel "Msi Example has been removed."
+click FinishButton
+wait-exit 60'
+    expect_eq "$rc" 0 "exit code of the removal"
+    expect_removed "removal"
+    reset_machine
+    ;;
+
+  runs)
+    # One package through every kind of run, each checked by the script that ran
+    # it: the installer's progress reached the progress page's variables, the
+    # result, and "Is MSI Setup Installed" before and after.
+    reset_machine
+    mkdir -p "$work/pkg"
+    cp -r "$example_src/support" "$example_src/product.wxs" "$work/pkg/"
+    (cd "$work/pkg" && wixl -o product.msi product.wxs) || fail "wixl did not build the package"
+    runs_source() {  # SCRIPT
+      cat <<SRC
+[project]
+product code = $product
+revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
+title = Msi Example
+support folder = support
+package = product.msi
+[script]
+Set Variable: RESULT | none
+Set Variable: BEFORE | none
+Set Variable: AFTER | none
+Set Variable: KUVO_thProgressText |
+Set Variable: KUVO_thFinished | FALSE
+Is MSI Setup Installed: \$PRODUCTCODE\$ | BEFORE
+Display Dialog: progress | | FALSE
+$1
+SRC
+    }
+    run_kind() {  # NAME INSTALL UNINSTALL BEFORE AFTER
+      mkdir -p "$work/src-$1"
+      cp -r "$work/pkg/support" "$work/pkg/product.msi" "$work/src-$1/"
+      printf '%s\n' "$(runs_source "$(with_checks <<CHECKS
+Apply Changes: progress | RESULT | $2 | $3
+Hide Dialog
+Is MSI Setup Installed: \$PRODUCTCODE\$ | AFTER
+CHECK: RESULT | 0 | COMPLETE | 101
+CHECK: BEFORE | 0 | $4 | 102
+CHECK: AFTER | 0 | $5 | 103
+REFUTE: KUVO_thProgressText | 0 |  | 104
+CHECK: KUVO_thFinished | 0 | TRUE | 105
+Terminate with Exit Code: $passed
+CHECKS
+)")" >"$work/src-$1/setup.qms"
+      "$QM_BUILDER" "$work/src-$1/setup.qms" -o "$work/$1" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" \
+        >/dev/null || fail "$1 did not build"
+      run "$1" /s '/l=C:\e2e-trace.txt'
+      expect_eq "$rc" "$passed" "$1: exit code (another names the failed check)"
+    }
+    run_kind install TRUE FALSE FALSE TRUE
+    expect_installed "install"
+    expect_contains "$trace" "*** MSI Database ***" "the run's header in the trace"
+    # Maintenance of the installed product: its files are put back.
+    rm -f "$installed_file"
+    run_kind repair TRUE FALSE TRUE TRUE
+    expect_installed "maintenance"
+    run_kind uninstall FALSE TRUE TRUE FALSE
+    expect_removed "uninstall"
+    reset_machine
+    ;;
+
+  *)
+    echo "unknown case $1" >&2
+    exit 2
+    ;;
+esac
+finish
