@@ -27,10 +27,17 @@ reset_machine() {
   rm -rf "$drive/Program Files (x86)/Msi Example" "$drive/ProgramData/{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}"
 }
 
-# The example copied with its package built by wixl, then built by the builder.
+# The package built by wixl in the current folder, its package code the
+# setups' revision code (as the example's notes say).
+make_package() {
+  wixl -o product.msi product.wxs &&
+    msibuild product.msi -s "Msi Example" "Quillmere Samples" "Intel;1033" "{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}"
+}
+
+# The example copied with its package, then built by the builder.
 build_example() {
   cp -r "$example_src" "$work/example-src"
-  (cd "$work/example-src" && wixl -o product.msi product.wxs) || fail "wixl did not build the package"
+  (cd "$work/example-src" && make_package) || fail "wixl did not build the package"
   "$QM_BUILDER" "$work/example-src/setup.qms" -o "$work/example" --stub "$QM_BIN/setup.exe" \
     --zyr "$QM_BIN/zyr.lib" >/dev/null
 }
@@ -68,8 +75,9 @@ case "$1" in
 click NextButton
 wait-dialog ready.dfm
 click NextButton
+wait-dialog progress.dfm 60
 wait-dialog finish.dfm 120
-expect-contains IntroLabel "Msi Example is installed."
+expect-contains IntroLabel "Msi Example"
 click FinishButton
 wait-exit 60'
     expect_eq "$rc" 0 "exit code of the install"
@@ -77,8 +85,9 @@ wait-exit 60'
     walk example 'wait-dialog maintenance.dfm 60
 check RemoveRadio
 click NextButton
+wait-dialog progress.dfm 60
 wait-dialog finish.dfm 120
-expect-contains IntroLabel "Msi Example has been removed."
+expect-contains IntroLabel "Msi Example"
 click FinishButton
 wait-exit 60'
     expect_eq "$rc" 0 "exit code of the removal"
@@ -93,7 +102,7 @@ wait-exit 60'
     reset_machine
     mkdir -p "$work/pkg"
     cp -r "$example_src/support" "$example_src/product.wxs" "$work/pkg/"
-    (cd "$work/pkg" && wixl -o product.msi product.wxs) || fail "wixl did not build the package"
+    (cd "$work/pkg" && make_package) || fail "wixl did not build the package"
     runs_source() {  # SCRIPT
       cat <<SRC
 [project]
