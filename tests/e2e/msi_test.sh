@@ -16,14 +16,21 @@ reg_value() {  # KEY NAME [VIEW]
   wine reg query "$1" /v "$2" "/reg:${3:-32}" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
+# Where the installer registered the product: machine, user or no.
 registered() {
-  if wine reg query "HKLM\\Software\\Classes\\Installer\\Products\\$packed" >/dev/null 2>&1; then echo yes; else echo no; fi
+  if wine reg query "HKLM\\Software\\Classes\\Installer\\Products\\$packed" >/dev/null 2>&1; then
+    echo machine
+  elif wine reg query "HKCU\\Software\\Microsoft\\Installer\\Products\\$packed" >/dev/null 2>&1; then
+    echo user
+  else
+    echo no
+  fi
 }
 
 # Leaves no trace of an earlier run: the product removed through the system's
 # own tool if a failed test left it behind.
 reset_machine() {
-  if [ "$(registered)" = yes ]; then wine msiexec /x "$product" /qn >/dev/null 2>&1 || true; fi
+  if [ "$(registered)" != no ]; then wine msiexec /x "$product" /qn >/dev/null 2>&1 || true; fi
   rm -rf "$drive/Program Files (x86)/Msi Example" "$drive/ProgramData/{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}"
 }
 
@@ -53,16 +60,20 @@ walk() {
   [ "$status" -eq 0 ] || fail "the driver stopped ($status): $(tr -d '\r' <"$work/$1/driver.err")"
 }
 
-expect_installed() {  # WHAT
+expect_installed() {  # WHAT [SCOPE [VIEW]]: registered for the machine (or user), the value in the 32 (or 64)-bit view
+  local view=${3:-32} other=64
+  [ "$view" = 64 ] && other=32
   expect_eq "$(tr -d '\r' <"$installed_file" 2>/dev/null)" "@echo Hello from the Msi Example" "$1: the program file"
-  expect_eq "$(reg_value "$settings_key" InstallFolder)" 'C:\Program Files (x86)\Msi Example\' "$1: the registry value"
-  expect_eq "$(registered)" yes "$1: the product is registered"
+  expect_eq "$(reg_value "$settings_key" InstallFolder "$view")" 'C:\Program Files (x86)\Msi Example\' "$1: the registry value"
+  expect_eq "$(reg_value "$settings_key" InstallFolder "$other")" '' "$1: the registry value in the other view"
+  expect_eq "$(registered)" "${2:-machine}" "$1: where the product is registered"
 }
 
 expect_removed() {  # WHAT
   [ -e "$installed_file" ] && fail "$1: the program file is still there"
   expect_eq "$(reg_value "$settings_key" InstallFolder)" "" "$1: the registry value"
-  expect_eq "$(registered)" no "$1: the product is still registered"
+  expect_eq "$(reg_value "$settings_key" InstallFolder 64)" "" "$1: the registry value in the 64-bit view"
+  expect_eq "$(registered)" no "$1: where the product is registered"
 }
 
 case "$1" in
@@ -101,7 +112,7 @@ wait-exit 60'
     # result, and "Is MSI Setup Installed" before and after.
     reset_machine
     mkdir -p "$work/pkg"
-    cp -r "$example_src/support" "$example_src/product.wxs" "$work/pkg/"
+    cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$work/pkg/"
     (cd "$work/pkg" && make_package) || fail "wixl did not build the package"
     runs_source() {  # SCRIPT
       cat <<SRC
@@ -110,6 +121,7 @@ product code = $product
 revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
 title = Msi Example
 support folder = support
+data folder = data
 package = product.msi
 [script]
 Set Variable: RESULT | none
@@ -122,10 +134,11 @@ Display Dialog: progress | | FALSE
 $1
 SRC
     }
-    run_kind() {  # NAME INSTALL UNINSTALL BEFORE AFTER
+    run_kind() {  # NAME INSTALL UNINSTALL BEFORE AFTER [SCRIPT LINES BEFORE THE RUN]
       mkdir -p "$work/src-$1"
-      cp -r "$work/pkg/support" "$work/pkg/product.msi" "$work/src-$1/"
+      cp -r "$work/pkg/support" "$work/pkg/data" "$work/pkg/product.msi" "$work/src-$1/"
       printf '%s\n' "$(runs_source "$(with_checks <<CHECKS
+${6:-}
 Apply Changes: progress | RESULT | $2 | $3
 Hide Dialog
 Is MSI Setup Installed: \$PRODUCTCODE\$ | AFTER
@@ -141,6 +154,7 @@ CHECKS
         >/dev/null || fail "$1 did not build"
       run "$1" /s '/l=C:\e2e-trace.txt'
       expect_eq "$rc" "$passed" "$1: exit code (another names the failed check)"
+      [ "$rc" = "$passed" ] || cp "$WINEPREFIX/drive_c/e2e-trace.txt" "/tmp/msi-failed-$1.txt"
     }
     run_kind install TRUE FALSE FALSE TRUE
     expect_installed "install"
@@ -151,6 +165,17 @@ CHECKS
     expect_installed "maintenance"
     run_kind uninstall FALSE TRUE TRUE FALSE
     expect_removed "uninstall"
+    # For the current user only.
+    run_kind user_install TRUE FALSE FALSE TRUE 'Set Variable: ALLUSERS | FALSE'
+    expect_installed "per-user install" user
+    run_kind user_uninstall FALSE TRUE TRUE FALSE 'Set Variable: ALLUSERS | FALSE'
+    expect_removed "per-user uninstall"
+    # In 64-bit mode the package's platform and components are 64-bit: the
+    # registry value lands in the 64-bit view.
+    run_kind x64_install TRUE FALSE FALSE TRUE 'Set 64 Bit Mode: FALSE | FALSE | TRUE'
+    expect_installed "64-bit install" machine 64
+    run_kind x64_uninstall FALSE TRUE TRUE FALSE 'Set 64 Bit Mode: FALSE | FALSE | TRUE'
+    expect_removed "64-bit uninstall"
     reset_machine
     ;;
 
