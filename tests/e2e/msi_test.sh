@@ -179,6 +179,51 @@ CHECKS
     reset_machine
     ;;
 
+  properties)
+    # A value with quotes and a line break passed from a command to the package
+    # (its parameter property) reaches the package's own registry value as the
+    # package edits promise: the apostrophe as $QUOTE$, the break as CR LF.
+    reset_machine
+    mkdir -p "$work/src-props"
+    cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$work/src-props/"
+    cat >"$work/src-props/setup.qms" <<SRC
+[project]
+product code = $product
+revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
+title = Msi Example
+support folder = support
+data folder = data
+package = product.msi
+[script]
+Set Variable: RESULT | none
+Set Variable: GREETING | it's "quoted"\$NEWLINE\$second line
+Write Registry: 0 | 2 | Software\\Quillmere Samples\\Msi Example | Greeting | \$GREETING\$ | TRUE | FALSE
+Display Dialog: progress | | FALSE
+Apply Changes: progress | RESULT | TRUE | FALSE
+If: RESULT | 4 | COMPLETE | TRUE
+  Terminate with Exit Code: 101
+End
+Terminate with Exit Code: $passed
+SRC
+    # The command's header names its properties; the builder derives it, and the
+    # compiled script lists it before the command's index (2).
+    "$QM_BUILDER" -q "$work/src-props/setup.qms" --script-only "$work/props-script.txt" || fail "no script"
+    header=$(tr -d '\r' <"$work/props-script.txt" |
+      awk '$0 == "2" && before == "1" && length(prev) == 8 && prev ~ /^[0-9A-F]+$/ { print prev; exit } { before = prev; prev = $0 }')
+    [ -n "$header" ] || fail "the command's header was not found"
+    sed -i "s|</Component>\$|&|; s|<Component Id=\"Settings\"|<Component Id=\"Greeting\" Guid=\"{7A9C1D2E-5F6B-4DAE-8C2F-4E5F6A7B8CA4}\"><RegistryValue Root=\"HKLM\" Key=\"Software\\\\Quillmere Samples\\\\Msi Example\" Name=\"Greeting\" Type=\"string\" Value=\"[P${header}_3]\" KeyPath=\"yes\"/></Component>\n&|; s|<ComponentRef Id=\"Settings\"/>|&<ComponentRef Id=\"Greeting\"/>|" \
+      "$work/src-props/product.wxs"
+    (cd "$work/src-props" && make_package) || fail "wixl did not build the package"
+    "$QM_BUILDER" "$work/src-props/setup.qms" -o "$work/props" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" \
+      >/dev/null || fail "the setup did not build"
+    run props /s
+    expect_eq "$rc" "$passed" "exit code"
+    greeting=$(wine reg query "$settings_key" /v Greeting /reg:32 2>/dev/null | tr -d '\r')
+    expect_contains "$greeting" 'it$QUOTE$s "quoted"' "the value's first line"
+    expect_contains "$greeting" 'second line' "the value's second line"
+    reset_machine
+    ;;
+
   *)
     echo "unknown case $1" >&2
     exit 2
