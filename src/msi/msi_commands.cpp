@@ -102,6 +102,26 @@ void Report(CommandContext& ctx, const std::string& resultVariable, const Runner
   if (!r.message.empty()) ctx.Set("LASTERROR", r.message);
 }
 
+// Steps 1 to 4 of both commands: the sources, the media, the run's properties
+// and the translated texts. Nothing when the run cannot go on (the result
+// variable then says why).
+std::optional<std::string> PrepareRun(Interpreter& in, CommandContext& ctx, const std::string& resultVariable,
+                                      bool mayAsk, const std::string& setupFolder) {
+  std::optional<std::string> data = SetupSources(in, mayAsk, setupFolder);
+  if (!data) {
+    ctx.ReportFailure(kSourcesMissing);
+    ctx.Set(resultVariable, "CANCEL");
+    return std::nullopt;
+  }
+  if (!FetchMedia(in)) {
+    ctx.Set(resultVariable, "ERROR");
+    return std::nullopt;
+  }
+  AddRunProperties(in);
+  if (TranslationActive()) Services().ApplyTranslatedTexts(in.GetSession().msiPath);
+  return data;
+}
+
 RunnerResult RunPackage(Interpreter& in, const std::string& dialog, RunKind kind, const std::string& package,
                         const std::string& dataFolder, const std::string& setupFolder) {
   RunParameters parameters = MakeRunParameters(in, kind, package, dataFolder, setupFolder);
@@ -120,19 +140,10 @@ void ApplyChanges(Interpreter& in) {
   RunKind kind = install ? RunKind::Install : uninstall ? RunKind::Uninstall : RunKind::Neither;
 
   std::string setupFolder = InstalledSetupFolder(in);
-  std::optional<std::string> data = SetupSources(in, IsTrue(ctx.Get("MAINTENANCE")) && install, setupFolder);
-  if (!data) {
-    ctx.ReportFailure(kSourcesMissing);
-    ctx.Set(resultVariable, "CANCEL");
-    return;
-  }
-  if (!FetchMedia(in)) {
-    ctx.Set(resultVariable, "ERROR");
-    return;
-  }
-  AddRunProperties(in);
+  std::optional<std::string> data =
+      PrepareRun(in, ctx, resultVariable, IsTrue(ctx.Get("MAINTENANCE")) && install, setupFolder);
+  if (!data) return;
   const std::string& package = in.GetSession().msiPath;
-  if (TranslationActive()) Services().ApplyTranslatedTexts(package);
   RunnerResult r = RunPackage(in, dialog, kind, package, *data, setupFolder);
   Report(ctx, resultVariable, r);
   if (r.result == 1 || r.result == 2) Services().AfterSuccess(in, r.result);
@@ -146,19 +157,9 @@ void ApplyPatch(Interpreter& in) {
     return;
   }
   std::string setupFolder = InstalledSetupFolder(in);
-  std::optional<std::string> data = SetupSources(in, IsTrue(ctx.Get("MAINTENANCE")), setupFolder);
-  if (!data) {
-    ctx.ReportFailure(kSourcesMissing);
-    ctx.Set(resultVariable, "CANCEL");
-    return;
-  }
-  if (!FetchMedia(in)) {
-    ctx.Set(resultVariable, "ERROR");
-    return;
-  }
-  AddRunProperties(in);
+  std::optional<std::string> data = PrepareRun(in, ctx, resultVariable, IsTrue(ctx.Get("MAINTENANCE")), setupFolder);
+  if (!data) return;
   const std::string& package = in.GetSession().msiPath;
-  if (TranslationActive()) Services().ApplyTranslatedTexts(package);
   // The patch has no dialog parameter: the page on screen shows its progress.
   RunnerResult r = RunPackage(in, "", RunKind::Patch, PatchPackage(package), *data, setupFolder);
   Report(ctx, resultVariable, r);

@@ -60,6 +60,22 @@ walk() {
   [ "$status" -eq 0 ] || fail "the driver stopped ($status): $(tr -d '\r' <"$work/$1/driver.err")"
 }
 
+# The head of the tests' setups over the package (the example's project) and
+# their first script line.
+project_source() {
+  cat <<SRC
+[project]
+product code = $product
+revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
+title = Msi Example
+support folder = support
+data folder = data
+package = product.msi
+[script]
+Set Variable: RESULT | none
+SRC
+}
+
 expect_installed() {  # WHAT [SCOPE [VIEW]]: registered for the machine (or user), the value in the 32 (or 64)-bit view
   local view=${3:-32} other=64
   [ "$view" = 64 ] && other=32
@@ -115,16 +131,8 @@ wait-exit 60'
     cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$work/pkg/"
     (cd "$work/pkg" && make_package) || fail "wixl did not build the package"
     runs_source() {  # SCRIPT
+      project_source
       cat <<SRC
-[project]
-product code = $product
-revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
-title = Msi Example
-support folder = support
-data folder = data
-package = product.msi
-[script]
-Set Variable: RESULT | none
 Set Variable: BEFORE | none
 Set Variable: AFTER | none
 Set Variable: KUVO_thProgressText |
@@ -186,16 +194,9 @@ CHECKS
     reset_machine
     mkdir -p "$work/src-props"
     cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$work/src-props/"
-    cat >"$work/src-props/setup.qms" <<SRC
-[project]
-product code = $product
-revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
-title = Msi Example
-support folder = support
-data folder = data
-package = product.msi
-[script]
-Set Variable: RESULT | none
+    {
+      project_source
+      cat <<SRC
 Set Variable: GREETING | it's "quoted"\$NEWLINE\$second line
 Write Registry: 0 | 2 | Software\\Quillmere Samples\\Msi Example | Greeting | \$GREETING\$ | TRUE | FALSE
 Display Dialog: progress | | FALSE
@@ -205,6 +206,7 @@ If: RESULT | 4 | COMPLETE | TRUE
 End
 Terminate with Exit Code: $passed
 SRC
+    } >"$work/src-props/setup.qms"
     # The command's header names its properties; the builder derives it, and the
     # compiled script lists it before the command's index (2).
     "$QM_BUILDER" -q "$work/src-props/setup.qms" --script-only "$work/props-script.txt" || fail "no script"
