@@ -19,6 +19,7 @@
 #include "script/script_error.h"
 #include "script/secret_variables.h"
 #include "script/text.h"
+#include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
@@ -157,6 +158,7 @@ void EngineServices::WriteCacheData() {
   ComponentData current = CollectComponentData(components_, vars_, run_->persistedVariables, run_->bitnessMode,
                                                ShortFolderName(dataFolder));
   WriteDataFile(path, current, session_.cacheWritten, run_->bitnessMode);
+  languages_.SaveCachedLanguage(folder);
 }
 
 void EngineServices::FinishRun() {
@@ -174,6 +176,7 @@ CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
+  RegisterSystemConfigurationCommands(table);
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);

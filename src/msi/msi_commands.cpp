@@ -17,7 +17,6 @@ namespace {
 
 MsiServices* services = nullptr;
 InstallerMediaProvider mediaProvider;
-ProductLanguageSource productLanguage;
 
 constexpr const char* kSourcesMissing = "Original setup sources required to complete operation, sources not found";
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -29,14 +28,13 @@ MsiServices& Services() {
   return *services;
 }
 
-std::optional<std::string> ProductLanguage() { return productLanguage ? productLanguage() : std::nullopt; }
-bool TranslationActive() { return ProductLanguage().has_value(); }
+bool TranslationActive(Interpreter& in) { return in.Services().ProductLanguage().has_value(); }
 
 // The text of parameter k, translated while a translation is active, expanded.
 std::string TranslatedExpanded(Interpreter& in, size_t k) {
   CommandContext ctx(in);
   std::string text = ctx.Raw(k);
-  if (TranslationActive()) text = in.Services().Translate(in.CurrentGuid(), static_cast<int>(k), text);
+  if (TranslationActive(in)) text = in.Services().Translate(in.CurrentGuid(), static_cast<int>(k), text);
   return in.Vars().Expand(text);
 }
 
@@ -47,10 +45,10 @@ std::string TranslatedPath(Interpreter& in, size_t k) {
 void InstallTimeCommand(Interpreter& in) {
   AddCommandProperties(in);
   const std::string& name = in.CurrentName();
-  if (name == "Create Shortcut" && TranslationActive()) {
+  if (name == "Create Shortcut" && TranslationActive(in)) {
     std::string header = CommandHeaderOf(in);
     Installer().shortcuts.push_back({ShortcutDirectoryKey(header), TranslatedPath(in, 2), TranslatedPath(in, 4)});
-  } else if ((name == "Create File Type" && TranslationActive()) || name == "Advertised File Type") {
+  } else if ((name == "Create File Type" && TranslationActive(in)) || name == "Advertised File Type") {
     CommandContext ctx(in);
     Installer().fileTypes.push_back({ctx.Expanded(1), TranslatedExpanded(in, 1), TranslatedExpanded(in, 3)});
   }
@@ -87,7 +85,7 @@ bool FetchMedia(Interpreter& in) {
 
 void AddRunProperties(Interpreter& in) {
   Installer().AddProperty("MSINTEMP", in.GetSession().tempFolder);
-  if (auto language = ProductLanguage()) Installer().AddProperty("ProductLanguage", *language);
+  if (auto language = in.Services().ProductLanguage()) Installer().AddProperty("ProductLanguage", *language);
 }
 
 std::string PatchPackage(const std::string& msiPath) {
@@ -118,7 +116,7 @@ std::optional<std::string> PrepareRun(Interpreter& in, CommandContext& ctx, cons
     return std::nullopt;
   }
   AddRunProperties(in);
-  if (TranslationActive()) Services().ApplyTranslatedTexts(in.GetSession().msiPath);
+  if (TranslationActive(in)) Services().ApplyTranslatedTexts(in.GetSession().msiPath);
   return data;
 }
 
@@ -203,7 +201,6 @@ std::vector<NamedValue> VariablesForRun(const TVariableManager& vars) {
 
 void SetMsiServices(MsiServices* s) { services = s; }
 void SetInstallerMediaProvider(InstallerMediaProvider provider) { mediaProvider = std::move(provider); }
-void SetProductLanguageSource(ProductLanguageSource source) { productLanguage = std::move(source); }
 
 RunParameters MakeRunParameters(Interpreter& in, RunKind kind, const std::string& package,
                                 const std::string& dataFolder, const std::string& setupFolder) {

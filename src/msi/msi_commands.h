@@ -51,13 +51,11 @@ class MsiServices {
 
 void SetMsiServices(MsiServices* services);
 
-// Seams the engine joins: the media of a web media setup fetched before the
-// installer runs (false: the command ends); the installer's "ProductLanguage"
-// while a translation is active (none: no translation).
+// The seam the engine joins: the media of a web media setup fetched before the
+// installer runs (false: the command ends). The installer's "ProductLanguage"
+// comes from the run's services while a translation is active.
 using InstallerMediaProvider = std::function<bool(Interpreter& in, const std::string& mediaFolder)>;
 void SetInstallerMediaProvider(InstallerMediaProvider provider);
-using ProductLanguageSource = std::function<std::optional<std::string>()>;
-void SetProductLanguageSource(ProductLanguageSource source);
 
 void RegisterInstallerCommands(CommandTable& table);
 

@@ -195,19 +195,4 @@ void ApplyTranslatedTexts(const std::string& package, const std::vector<Shortcut
   db.Commit();
 }
 
-std::vector<std::pair<std::string, std::string>> AssemblyNames(const std::string& package) {
-  PackageDatabase db(package, false);
-  if (!db) return {};
-  std::vector<std::string> names, versions;
-  for (const std::string& component : db.Column("SELECT * FROM  `MsiAssembly`", {})) {
-    for (std::string& name :
-         db.Column("SELECT `Value` FROM  `MsiAssemblyName` WHERE `Component_`=? AND `Name`='Name'", {component}))
-      names.push_back(std::move(name));
-    for (std::string& version :
-         db.Column("SELECT `Value` FROM  `MsiAssemblyName` WHERE `Component_`=? AND `Name`='Version'", {component}))
-      versions.push_back(std::move(version));
-  }
-  return PairAssemblies(names, versions);
-}
-
 }  // namespace qm::msi

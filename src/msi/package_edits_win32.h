@@ -27,8 +27,4 @@ class Win32PackageEditor : public PackageEditor {
 void ApplyTranslatedTexts(const std::string& package, const std::vector<ShortcutText>& shortcuts,
                           const std::vector<FileTypeText>& fileTypes);
 
-// The (name, version) of every assembly of the package, for their removal from
-// the global assembly cache; nothing when the names and versions do not pair.
-std::vector<std::pair<std::string, std::string>> AssemblyNames(const std::string& package);
-
 }  // namespace qm::msi

@@ -37,14 +37,6 @@ int ComponentAttributesFor(int attributes, std::string_view bitnessMode) {
   return attributes;
 }
 
-std::vector<std::pair<std::string, std::string>> PairAssemblies(const std::vector<std::string>& names,
-                                                                const std::vector<std::string>& versions) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  if (names.size() != versions.size()) return pairs;
-  for (size_t i = 0; i < names.size(); ++i) pairs.emplace_back(names[i], versions[i]);
-  return pairs;
-}
-
 std::string MergeHiddenProperties(std::string_view existing, const std::vector<std::string>& names) {
   std::string merged(existing);
   auto listed = [&](const std::string& name) {

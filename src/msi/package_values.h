@@ -34,11 +34,6 @@ std::pair<std::string, std::string> SplitTemplate(std::string_view text);
 // and cleared otherwise.
 int ComponentAttributesFor(int attributes, std::string_view bitnessMode);
 
-// Pairs the names and versions of a package's assemblies in order; nothing when
-// the two lists differ in length.
-std::vector<std::pair<std::string, std::string>> PairAssemblies(const std::vector<std::string>& names,
-                                                                const std::vector<std::string>& versions);
-
 // The value of MsiHiddenProperties: the package's own list with the names
 // added that it lacks (names compared without regard to case).
 std::string MergeHiddenProperties(std::string_view existing, const std::vector<std::string>& names);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "script/text.h"
+#include "system/assembly_cache_win32.h"
 #include "system/odbc_installer_win32.h"
 #include "win32/files.h"
 #include "win32/folder_security.h"
@@ -20,7 +21,6 @@ namespace qm::native {
 namespace {
 
 constexpr DWORD kIniBuffer = 266240;
-constexpr const char* kNoAssemblyCache = "Installing assemblies into the global assembly cache is not available in this build";
 
 HKEY RootHandle(RegRoot root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<uint32_t>(root))); }
 REGSAM ViewFlag(RegView view) { return win32::RegistryView(view == RegView::Bits64); }
@@ -368,7 +368,11 @@ void Win32Machine::BroadcastEnvironmentChange() {
 
 std::string Win32Machine::NewGuid() { return win32::NewGuid(); }
 
-std::string Win32Machine::InstallAssembly(const std::string&, const std::string&, bool) { return kNoAssemblyCache; }
+std::string Win32Machine::InstallAssembly(const std::string& path, const std::string& productCode, bool force) {
+  if (OpenSystemAssemblyCache()->Install(path, productCode, force)) return {};
+  return "The global assembly cache did not take \"" + path +
+         "\": no .NET Framework with an assembly cache is installed, or it refused the file";
+}
 
 void Win32Machine::Pause(unsigned milliseconds, const std::function<bool()>& stop) {
   DWORD start = ::GetTickCount();

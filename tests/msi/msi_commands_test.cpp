@@ -39,7 +39,9 @@ struct Host : EngineHost {
 struct Services : RunServices {
   bool natively = false;
   bool translating = false;  // marks every text with its number
+  std::optional<std::string> productLanguage;
   bool NativelyInstalled() override { return natively; }
+  std::optional<std::string> ProductLanguage() override { return productLanguage; }
   std::string Translate(std::string_view, int n, const std::string& text) override {
     return translating ? "[" + std::to_string(n) + "]" + text : text;
   }
@@ -91,7 +93,6 @@ class MsiCommandsTest : public ::testing::Test {
   }
   ~MsiCommandsTest() override {
     SetMsiServices(nullptr);
-    SetProductLanguageSource(nullptr);
     Installer().Reset();
     Secrets().Clear();
   }
@@ -256,12 +257,14 @@ TEST_F(MsiCommandsTest, MissingSourcesInAMaintenanceInstallAreAskedFor) {
       EXPECT_TRUE(fake.runs.empty());
       EXPECT_EQ(vars.Get("LASTERROR"), "Original setup sources required to complete operation, sources not found");
     }
-    if (c.located) EXPECT_EQ(fake.runs[0].dataFolder, *c.located);
+    if (c.located) {
+      EXPECT_EQ(fake.runs[0].dataFolder, *c.located);
+    }
   }
 }
 
 TEST_F(MsiCommandsTest, ATranslationRenamesShortcutsAndFileTypesInThePackage) {
-  SetProductLanguageSource([] { return std::optional<std::string>("1031"); });
+  services.productLanguage = "1031";
   services.translating = true;
   Run({Cmd("Create Shortcut", {"C:\\App\\app.exe", "App", "C:\\Menu", "Starts it", "", "", "", "0", "0"}),
        Cmd("Create File Type", {"App.Doc", "app.exe", "Document", "", "0", "", ""}),
@@ -277,7 +280,7 @@ TEST_F(MsiCommandsTest, ATranslationRenamesShortcutsAndFileTypesInThePackage) {
   EXPECT_EQ(fake.translated, std::vector<std::string>{"C:\\Temp\\zyr1\\setup.msi"});
   EXPECT_EQ(Names(fake.runs[0].edits.assignments).back(), "ProductLanguage=1031");
 
-  SetProductLanguageSource(nullptr);
+  services.productLanguage.reset();
   Installer().Reset();
   Run({Cmd("Advertised File Type", {"App.Adv", "", "Advertised $TITLE$"})});
   ASSERT_EQ(Installer().fileTypes.size(), 1u) << "advertised file types are always listed";

@@ -47,12 +47,6 @@ TEST(PackageValues, HiddenPropertiesAreAddedOnce) {
   EXPECT_EQ(MergeHiddenProperties("A;B", {}), "A;B");
 }
 
-TEST(PackageValues, AssembliesPairOnlyWhenNamesAndVersionsMatchInNumber) {
-  EXPECT_EQ(PairAssemblies({"A", "B"}, {"1.0", "2.0"}),
-            (std::vector<std::pair<std::string, std::string>>{{"A", "1.0"}, {"B", "2.0"}}));
-  EXPECT_TRUE(PairAssemblies({"A", "B"}, {"1.0"}).empty());
-}
-
 TEST(SourceList, PackedCodesKeysAndNumbers) {
   EXPECT_EQ(PackedProductCode("{12345678-9ABC-DEF0-1234-56789ABCDEF0}"), "87654321CBA90FED21436587A9CBED0F");
   EXPECT_EQ(PackedProductCode("12345678-9ABC-DEF0-1234-56789ABCDEF0"), "");

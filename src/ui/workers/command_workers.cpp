@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/messages/message_commands.h"
 #include "ui/workers/worker_wait.h"

@@ -2,8 +2,7 @@
 // platform's msi.dll: properties written through parameter records (quotes,
 // line breaks and a property that exists), a new instance's identities, the
 // platform and the components' 64-bit bits, the word count, translated texts
-// with an apostrophe, and the assemblies of "Remove Assemblies". Also the
-// properties file's rights.
+// with an apostrophe. Also the properties file's rights.
 #include "msi/package_edits_win32.h"
 
 #include <windows.h>
@@ -161,31 +160,6 @@ TEST_F(PackageEditsTest, TranslatedTextsWithAnApostropheArrive) {
             std::vector<std::string>{"Démarre l'outil"});
   EXPECT_EQ(Query("SELECT `Description` FROM `ProgId` WHERE `ProgId`=?", {"Edits.Document"}),
             std::vector<std::string>{"Document d'Edits"});
-}
-
-TEST_F(PackageEditsTest, AssembliesPairTheirNamesAndVersions) {
-  EXPECT_TRUE(AssemblyNames(package_).empty()) << "a package without assemblies";
-  Query("CREATE TABLE `MsiAssembly` (`Component_` CHAR(72) NOT NULL, `Feature_` CHAR(38) NOT NULL, "
-        "`File_Manifest` CHAR(72), `File_Application` CHAR(72), `Attributes` SHORT PRIMARY KEY `Component_`)",
-        {}, true);
-  Query("CREATE TABLE `MsiAssemblyName` (`Component_` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, "
-        "`Value` CHAR(255) NOT NULL PRIMARY KEY `Component_`, `Name`)",
-        {}, true);
-  for (const auto& [component, name, value] :
-       std::vector<std::tuple<std::string, std::string, std::string>>{{"Tool", "Name", "Acme.Tools"},
-                                                                      {"Tool", "Version", "1.2.0.0"},
-                                                                      {"Tool", "Culture", "neutral"},
-                                                                      {"Settings", "Name", "O'Brien.Settings"},
-                                                                      {"Settings", "Version", "2.0.0.0"}}) {
-    Query("INSERT INTO `MsiAssemblyName` (`Component_`, `Name`, `Value`) VALUES (?, ?, ?)", {component, name, value},
-          true);
-  }
-  for (const char* component : {"Tool", "Settings"})
-    Query("INSERT INTO `MsiAssembly` (`Component_`, `Feature_`) VALUES (?, 'Main')", {component}, true);
-  auto names = AssemblyNames(package_);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{{"Acme.Tools", "1.2.0.0"},
-                                                                      {"O'Brien.Settings", "2.0.0.0"}}));
 }
 
 TEST_F(PackageEditsTest, APackageThatCannotBeOpenedIsLeftAlone) {
