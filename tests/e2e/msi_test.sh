@@ -188,10 +188,13 @@ CHECKS
     ;;
 
   properties)
-    # A value with quotes and a line break passed from a command to the package
-    # (its parameter property) reaches the package's own registry value as the
-    # package edits promise: the apostrophe as $QUOTE$, the break as CR LF.
+    # Values passed from commands to the package (their parameter properties)
+    # reach the package's own registry values: one with quotes and a line break
+    # as the package edits promise (the apostrophe as $QUOTE$, the break as
+    # CR LF), and a secret (named by SECRETS) whole, through the command line,
+    # while it reaches neither the trace nor a file left behind.
     reset_machine
+    secret='pa55-w0rd-8c1f'
     mkdir -p "$work/src-props"
     cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$work/src-props/"
     {
@@ -199,30 +202,52 @@ CHECKS
       cat <<SRC
 Set Variable: GREETING | it's "quoted"\$NEWLINE\$second line
 Write Registry: 0 | 2 | Software\\Quillmere Samples\\Msi Example | Greeting | \$GREETING\$ | TRUE | FALSE
+Set Variable: DBPASS | $secret
+Write Registry: 0 | 2 | Software\\Quillmere Samples\\Msi Example | Secret | \$DBPASS\$ | TRUE | FALSE
 Display Dialog: progress | | FALSE
 Apply Changes: progress | RESULT | TRUE | FALSE
 If: RESULT | 4 | COMPLETE | TRUE
   Terminate with Exit Code: 101
 End
 Terminate with Exit Code: $passed
+[variables]
+SECRETS = DBPASS
 SRC
     } >"$work/src-props/setup.qms"
-    # The command's header names its properties; the builder derives it, and the
-    # compiled script lists it before the command's index (2).
+    # A command's header names its properties; the builder derives it, and the
+    # compiled script lists it before the command's index.
     "$QM_BUILDER" -q "$work/src-props/setup.qms" --script-only "$work/props-script.txt" || fail "no script"
-    header=$(tr -d '\r' <"$work/props-script.txt" |
-      awk '$0 == "2" && before == "1" && length(prev) == 8 && prev ~ /^[0-9A-F]+$/ { print prev; exit } { before = prev; prev = $0 }')
-    [ -n "$header" ] || fail "the command's header was not found"
-    sed -i "s|</Component>\$|&|; s|<Component Id=\"Settings\"|<Component Id=\"Greeting\" Guid=\"{7A9C1D2E-5F6B-4DAE-8C2F-4E5F6A7B8CA4}\"><RegistryValue Root=\"HKLM\" Key=\"Software\\\\Quillmere Samples\\\\Msi Example\" Name=\"Greeting\" Type=\"string\" Value=\"[P${header}_3]\" KeyPath=\"yes\"/></Component>\n&|; s|<ComponentRef Id=\"Settings\"/>|&<ComponentRef Id=\"Greeting\"/>|" \
-      "$work/src-props/product.wxs"
+    header_of() {  # INDEX
+      tr -d '\r' <"$work/props-script.txt" |
+        awk -v n="$1" '$0 == n && before == n - 1 && length(prev) == 8 && prev ~ /^[0-9A-F]+$/ { print prev; exit } { before = prev; prev = $0 }'
+    }
+    # package_value NAME PROPERTY GUID: a component with a registry value NAME
+    # holding [PROPERTY].
+    package_value() {
+      sed -i "s|<Component Id=\"Settings\"|<Component Id=\"$1\" Guid=\"$3\"><RegistryValue Root=\"HKLM\" Key=\"Software\\\\Quillmere Samples\\\\Msi Example\" Name=\"$1\" Type=\"string\" Value=\"[$2]\" KeyPath=\"yes\"/></Component>\n&|; s|<ComponentRef Id=\"Settings\"/>|&<ComponentRef Id=\"$1\"/>|" \
+        "$work/src-props/product.wxs"
+    }
+    greeting_header=$(header_of 2)
+    secret_header=$(header_of 4)
+    [ -n "$greeting_header" ] && [ -n "$secret_header" ] || fail "the commands' headers were not found"
+    package_value Greeting "P${greeting_header}_3" '{7A9C1D2E-5F6B-4DAE-8C2F-4E5F6A7B8CA4}'
+    package_value Secret "P${secret_header}_3" '{8BAD2E3F-6A7C-4EBF-9D30-5F6A7B8C9DB5}'
     (cd "$work/src-props" && make_package) || fail "wixl did not build the package"
     "$QM_BUILDER" "$work/src-props/setup.qms" -o "$work/props" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" \
       >/dev/null || fail "the setup did not build"
-    run props /s
+    temp=$(wine_temp)
+    run props /s '/l=C:\e2e-trace.txt'
     expect_eq "$rc" "$passed" "exit code"
     greeting=$(wine reg query "$settings_key" /v Greeting /reg:32 2>/dev/null | tr -d '\r')
     expect_contains "$greeting" 'it$QUOTE$s "quoted"' "the value's first line"
     expect_contains "$greeting" 'second line' "the value's second line"
+    expect_eq "$(reg_value "$settings_key" Secret)" "$secret" "the secret reached the package"
+    expect_contains "$trace" "*** Properties ***" "the run's header in the trace"
+    case "$trace" in *"$secret"*) fail "the secret is in the trace" ;; esac
+    [ -e "$temp/$product" ] && fail "the properties file was left behind"
+    if grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null | grep -q .; then
+      fail "a file holds the secret: $(grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null | head -3)"
+    fi
     reset_machine
     ;;
 
