@@ -9,6 +9,7 @@
 #include "commands/plugin_host.h"
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "media/media_commands.h"
 #include "msi/installer_state.h"
 #include "msi/msi_commands.h"
 #include "msi/msi_engine_win32.h"
@@ -29,6 +30,10 @@
 namespace qm {
 
 namespace {
+
+// How the commands of this run that install files get their media (the web
+// media state of the run lives in the command table's media commands).
+media::CommandMediaProvider commandMedia;
 
 // A cache file that cannot be read counts as missing: the run goes on with what the
 // setup was built with, as it would on a first install.
@@ -92,7 +97,20 @@ void EngineServices::FinalCleanup() {
   FinishProcessCommands();
 }
 
-void EngineServices::RunPlugin(Interpreter& interpreter) { RunPluginCommand(interpreter); }
+void EngineServices::RollBackAfterCancel() {
+  if (run_) native::RollBackIfAllowed(*run_);
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) {
+  // A plug-in that belongs to a web media block needs that block's files first.
+  std::string mediaFolder = interpreter.Script().SourceFolder(interpreter.CurrentIndex());
+  if (commandMedia && !commandMedia(interpreter, mediaFolder)) {
+    RollBackAfterCancel();
+    interpreter.EndRun();
+    return;
+  }
+  RunPluginCommand(interpreter);
+}
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -185,6 +203,9 @@ CommandTable BuildCommandTable() {
   RegisterProcessCommands(table);
   msi::RegisterInstallerCommands(table);
   native::RegisterNativeCommands(table);
+  commandMedia = media::RegisterMediaCommands(table);
+  native::SetMediaProvider(commandMedia);
+  msi::SetInstallerMediaProvider(commandMedia);
   return table;
 }
 

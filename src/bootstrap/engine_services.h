@@ -40,6 +40,9 @@ class EngineServices : public RunServices {
   void RefreshProgress(const std::string& text, int percent) override;
   void FinalCleanup() override;
   void RunPlugin(Interpreter& interpreter) override;
+  // A command that ends the script after a cancel or failure (ABORTONERROR):
+  // the native engine rolls back what it did, when that is allowed.
+  void RollBackAfterCancel() override;
   void LoadDataFile(const std::string& path) override;
   void LoadUpgradeData(const std::string& installedPackageCode) override;
   void PrepareFeature(size_t index, const std::string& header) override;

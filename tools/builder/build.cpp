@@ -18,6 +18,7 @@
 #include "builder/stub_image.h"
 #include "builder/translation_files.h"
 #include "builder/variable_use.h"
+#include "builder/web_media.h"
 #include "script/script_loader.h"
 #include "script/variables.h"
 
@@ -169,7 +170,17 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   BuildSummary done;
   done.program = o.base + ".exe";
   done.archive = o.base + ".res";
-  out.WriteFile(done.program, stub + script);
+  // Web media archives first: the script records their digests.
+  std::vector<WrittenBlock> blocks;
+  if (!setup.webMedia.empty()) blocks = WriteWebMediaArchives(setup, out.Stage("web"), o.progress);
+  RecordWebMediaDigests(blocks, sections);
+  std::vector<std::string> webEntries;
+  for (const WrittenBlock& block : blocks) {
+    webEntries.insert(webEntries.end(), block.entries.begin(), block.entries.end());
+    ++done.web.files;
+    done.web.bytes += block.size;
+  }
+  out.WriteFile(done.program, stub + RenderScript(sections));
   done.archived = WriteResourceArchive(files.supportFolder, out.Stage(done.archive), dialogs.files, o.progress);
   done.archiveSize = fs::file_size(out.Staged(done.archive));
   if (translations.languageTable.empty())
@@ -187,10 +198,12 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
     done.data = out.CopyFolder("data", files.dataFolder, o.progress);
   }
   Append(warnings, FileGroupWarnings(setup));
+  Append(warnings, WebMediaWarnings(setup));
   // What the catalog names is checked against what ships.
   std::vector<SourcePos> positions;
   for (const Command& c : setup.commands) positions.push_back(c.pos);
-  Append(warnings, MissingCatalogFiles(sections, positions, {o.source, SourcePos::kNoLine}, out.Staged("data")));
+  Append(warnings,
+         MissingCatalogFiles(sections, positions, {o.source, SourcePos::kNoLine}, out.Staged("data"), webEntries));
   warnings = Settle(std::move(warnings), o.warningsAsErrors);
   out.Commit();
 

@@ -94,6 +94,16 @@ struct TranslationSection {
   std::vector<TranslationEntry> entries;
 };
 
+// A web media block of a layout-2 setup: the file groups it carries, the URLs
+// it is downloaded from, its password.
+struct WebMediaSource {
+  std::string name;
+  SourcePos pos;
+  std::vector<SourceText> groups;
+  std::vector<SourceText> urls;
+  SourceText password;
+};
+
 struct SetupSource {
   ProjectInfo project;
   std::vector<CompilerVariable> compilerVariables;
@@ -102,6 +112,7 @@ struct SetupSource {
   std::vector<Command> commands;
   std::vector<FileGroup> fileGroups;
   std::vector<TranslationSection> translations;
+  std::vector<WebMediaSource> webMedia;
 };
 
 }  // namespace qm::builder

@@ -35,6 +35,7 @@
 #include "builder/file_groups.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
+#include "builder/web_media.h"
 #include "script/text.h"
 
 namespace qm::builder {
@@ -107,7 +108,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
   return std::nullopt;
 }
 
-enum class Section { None, Project, Variables, Components, Plugins, Script, Files, Translation, EngineTexts };
+enum class Section { None, Project, Variables, Components, Plugins, Script, Files, WebMedia, Translation, EngineTexts };
 
 std::optional<Section> SectionNamed(std::string_view name) {
   std::string n = ToLower(Trim(name));
@@ -156,6 +157,7 @@ class Parser {
     if (!translationsOnly_) {
       CheckProject();
       CheckCommandNames();
+      CompleteWebMediaCommands(source_, diagnostics_);
     }
     return std::move(source_);
   }
@@ -239,12 +241,19 @@ class Parser {
       if (group_.empty()) Error(i_, "a [files] section names its group: [files NAME]");
       return;
     }
+    if (std::optional<std::string> block = WebMediaSection(inner)) {
+      section_ = Section::WebMedia;
+      group_ = *block;
+      groupPos_ = Pos(i_);
+      if (group_.empty()) Error(i_, "a [web media] section names its block: [web media NAME]");
+      return;
+    }
     std::optional<Section> s = SectionNamed(inner);
     if (!s) {
       section_ = Section::None;
       return Error(i_, "unknown section " + std::string(t) +
                            " (sections: [project], [variables], [components], [plugins], [script], [files NAME], "
-                           "[translation LANGUAGE], [engine texts LANGUAGE])");
+                           "[web media NAME], [translation LANGUAGE], [engine texts LANGUAGE])");
     }
     section_ = *s;
   }
@@ -398,6 +407,8 @@ class Parser {
         if (e.section == Section::Components) AddComponent(kv->first, kv->second, e.pos);
         if (e.section == Section::Translation || e.section == Section::EngineTexts)
           AddTranslation(kv->first, kv->second, e.pos);
+        if (e.section == Section::WebMedia && !group_.empty())
+          AddWebMediaValue(source_, group_, groupPos_, kv->first, kv->second, e.pos, diagnostics_);
         break;
       }
     }
@@ -572,7 +583,7 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t i_ = 0;
   Section section_ = Section::None;
-  std::string group_;  // the file group of a [files NAME] section
+  std::string group_;  // the file group of a [files NAME] section, the block of a [web media NAME] one
   SourcePos groupPos_;
   Entry entry_;
   std::map<std::string, int> projectKeys_;
