@@ -16,7 +16,7 @@
 #include "ui/messages/download_progress_text.h"
 #include "win32/files.h"
 #include "win32/handles.h"
-#include "win32/system_library.h"
+#include "win32/handles.h"
 
 namespace qm::media {
 
@@ -27,7 +27,7 @@ constexpr DWORD kChunk = 64 * 1024;
 
 // The WinINet functions, from the system folder.
 struct WinInet {
-  win32::Library library = win32::LoadSystemLibrary("wininet.dll");
+  win32::Library library = win32::Library::LoadSystem("wininet.dll");
   decltype(&::InternetOpenA) open = library.Function<decltype(&::InternetOpenA)>("InternetOpenA");
   decltype(&::InternetConnectA) connect = library.Function<decltype(&::InternetConnectA)>("InternetConnectA");
   decltype(&::HttpOpenRequestA) openRequest = library.Function<decltype(&::HttpOpenRequestA)>("HttpOpenRequestA");

@@ -17,7 +17,7 @@
 #include "ui/messages/download_progress_text.h"
 #include "win32/files.h"
 #include "win32/handles.h"
-#include "win32/system_library.h"
+#include "win32/handles.h"
 #include "win32/text.h"
 
 namespace qm::media {
@@ -134,7 +134,7 @@ bool LightDownload(const DownloadRequest& request, const DownloadProgress& progr
   available = true;
   win32::ComScope com;
   ErrorModeScope errorMode;
-  win32::Library urlmon = win32::LoadSystemLibrary("urlmon.dll");
+  win32::Library urlmon = win32::Library::LoadSystem("urlmon.dll");
   auto toCacheFile = urlmon.Function<DownloadToCacheFile>("URLDownloadToCacheFileA");
   if (!toCacheFile || !urlmon.Function<void*>("URLDownloadToFileA")) {
     available = false;
@@ -170,7 +170,7 @@ bool LightDownload(const DownloadRequest& request, const DownloadProgress& progr
 }
 
 void ForgetLightDownload(const std::string& url) {
-  win32::Library wininet = win32::LoadSystemLibrary("wininet.dll");
+  win32::Library wininet = win32::Library::LoadSystem("wininet.dll");
   if (auto remove = wininet.Function<BOOL(WINAPI*)(LPCSTR)>("DeleteUrlCacheEntryA")) remove(url.c_str());
   std::lock_guard<std::mutex> hold(lastCacheFileLock);
   if (!lastCacheFile.empty()) ::DeleteFileA(lastCacheFile.c_str());

@@ -70,7 +70,12 @@ const std::string& Interpreter::CurrentGuid() const {
   return currentGuid_;
 }
 
-std::string Interpreter::Param(size_t k) const { return Parameter(parameterSet_, CurrentGuid(), k); }
+std::string Interpreter::Param(size_t k) const {
+  std::string text = Parameter(parameterSet_, CurrentGuid(), k);
+  // "#NAME#" takes the value the project gave NAME at build time.
+  if (script_.compilerVariables.empty() || text.find('#') == std::string::npos) return text;
+  return script_.ExpandCompilerVariables(text);
+}
 
 void Interpreter::Pump() {
   host_.PumpMessages();

@@ -7,7 +7,7 @@
 #include "win32/files.h"
 #include "win32/handles.h"
 #include "win32/seh_guard.h"
-#include "win32/system_library.h"
+#include "win32/handles.h"
 #include "win32/text.h"
 
 namespace qm {
@@ -77,7 +77,7 @@ void CallEntry(void* context) {
 
 bool UnregisterLoaded(ITypeLib* library) {
   using UnRegister = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
-  win32::Library oleaut = win32::LoadSystemLibrary("oleaut32.dll");
+  win32::Library oleaut = win32::Library::LoadSystem("oleaut32.dll");
   auto unregister = oleaut.Function<UnRegister>("UnRegisterTypeLib");
   if (!unregister) return false;
   TLIBATTR* attributes = nullptr;

@@ -1,7 +1,7 @@
 #include "system/netapi_win32.h"
 
 #include "script/script_error.h"
-#include "win32/system_library.h"
+#include "win32/handles.h"
 
 namespace qm {
 
@@ -9,7 +9,7 @@ const NetApi& BoundNetApi() {
   static const NetApi api = [] {
     NetApi a;
     // Kept loaded for the rest of the process, like the functions taken from it.
-    static win32::Library library = win32::LoadSystemLibrary("netapi32.dll");
+    static win32::Library library = win32::Library::LoadSystem("netapi32.dll");
     a.userAdd = library.Function<decltype(a.userAdd)>("NetUserAdd");
     a.userDel = library.Function<decltype(a.userDel)>("NetUserDel");
     a.localGroupAdd = library.Function<decltype(a.localGroupAdd)>("NetLocalGroupAdd");

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <msiquery.h>
 
-#include "win32/system_library.h"
+#include "win32/handles.h"
 
 namespace qm {
 
@@ -20,7 +20,7 @@ struct MsiDatabaseApi {
   decltype(&::MsiRecordSetStringA) setString = nullptr;
   decltype(&::MsiRecordGetStringA) getString = nullptr;
   decltype(&::MsiCloseHandle) closeHandle = nullptr;
-  win32::Library library = win32::LoadSystemLibrary("msi.dll");
+  win32::Library library = win32::Library::LoadSystem("msi.dll");
 
   MsiDatabaseApi() {
     openDatabase = library.Function<decltype(openDatabase)>("MsiOpenDatabaseA");

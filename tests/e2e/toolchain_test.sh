@@ -28,6 +28,8 @@ case "$1" in
     expect_eq "$rc" 0 "exit code of the new project's setup"
     expect_contains "$trace" "<Dialogs>" "its dialogs were preloaded"
     expect_contains "$trace" "</CompileScript>" "the engine's check accepted its script"
+    installed=$(find "$WINEPREFIX/drive_c" -path "*/My Company/demo/sample.txt" 2>/dev/null | head -1)
+    [ -n "$installed" ] || fail "the new project did not install its sample file"
     ;;
   *)
     echo "unknown case $1" >&2

@@ -288,6 +288,15 @@ TEST_F(InterpreterTest, SingleInstanceStop) {
   EXPECT_FALSE(vars.Exists("RAN"));
 }
 
+TEST_F(InterpreterTest, ParametersExpandCompilerVariables) {
+  TestScript s;
+  s.compilerVariables = {"GREETING", "Hello from #PRODUCT#", "PRODUCT", "First Setup"};
+  s.commands = {Set("SEEN", "#greeting#, #UNDEFINED#, #"), Set("PLAIN", "no marks")};
+  EXPECT_EQ(Run(s), Interpreter::Outcome::Ended);
+  EXPECT_EQ(vars.Get("SEEN"), "Hello from First Setup, #UNDEFINED#, #");
+  EXPECT_EQ(vars.Get("PLAIN"), "no marks");
+}
+
 TEST_F(InterpreterTest, OlderRevisionsDataIsLoadedOnlyWhenTheScriptAsksForIt) {
   session.msiPath = "C:\\Temp\\zyr1\\setup.msi";
   services.oldLog = "C:\\Cache\\{OLD}";

@@ -86,7 +86,7 @@ TEST(Toolchain, NewProjectBuildsFromTheInstalledToolchain) {
   const std::string setup = ReadFile(t / "out" / "setup.exe");
   EXPECT_EQ(setup.substr(0, FakeStub().size()), FakeStub());
   EXPECT_EQ(ReadFile(t / "out" / "zyr.lib"), "zyr");
-  EXPECT_TRUE(fs::exists(t / "out" / "data" / "sample.txt"));
+  EXPECT_TRUE(fs::exists(t / "out" / "data" / "product" / "1" / "sample.txt"));
   const std::map<std::string, std::string> archive = test::ReadArchive(t / "out" / "setup.res");
   for (const char* entry : {"license.txt", "readme.txt", "welcome.dfm", "license.dfm", "finish.dfm.zyrf"})
     EXPECT_EQ(archive.count(entry), 1u) << entry;

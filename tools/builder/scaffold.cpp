@@ -29,7 +29,6 @@ title          = %TITLE%
 publisher      = My Company
 version        = 1.0.0
 support folder = support
-data folder    = files
 
 [variables]
 # Only one copy of the setup runs at a time.
@@ -57,11 +56,31 @@ If: WIZARD | 0 | CANCEL | FALSE
   Terminate with Exit Code: 1602
 End
 
+# The installation: the setup's own engine makes each change (and keeps what
+# undoes it) when Apply Changes runs the queued operations, with the progress
+# page shown.
 Display Dialog: progress | | FALSE
-# The product's files (the data folder "files", shipped beside the setup as
-# "data") are installed into TARGETDIR here.
+Set Variable: NATIVE_ENGINE | TRUE
+Set Variable: DELAYUNTIL_APPLYCHANGES | TRUE
+# A file already in the target folder is replaced without asking.
+Set Variable: NATIVE_OVERWRITE | ALWAYS
+Install Files: product | | $TARGETDIR$
+Set Variable: RESULT | ERROR
+Apply Changes: progress | RESULT | TRUE | FALSE
 Hide Dialog
+If: RESULT | 4 | ERROR | FALSE
+  Terminate with Exit Code: 1603
+End
+If: RESULT | 4 | CANCEL | FALSE
+  Terminate with Exit Code: 1602
+End
 Display Dialog: finish | | TRUE
+
+# The product's files: each line a file or folder of this project, after "="
+# the sub-folder below the target folder it goes to. The folder "files" is
+# installed into TARGETDIR as it is.
+[files product]
+files
 )";
 
 constexpr const char* kLicense =
