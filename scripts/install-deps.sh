@@ -19,6 +19,7 @@ packages=(
   fonts-wine
   nsis wixl
   nginx-light
+  msitools
 )
 
 need=()

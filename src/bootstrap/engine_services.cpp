@@ -10,10 +10,15 @@
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
 #include "media/media_commands.h"
+#include "msi/installer_state.h"
+#include "msi/msi_commands.h"
+#include "msi/msi_engine_win32.h"
 #include "native/native_commands.h"
 #include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
+#include "bootstrap/cache_registration.h"
 #include "script/script_error.h"
+#include "script/secret_variables.h"
 #include "script/text.h"
 #include "system/pinning_win32.h"
 #include "system/shell_integration_win32.h"
@@ -61,6 +66,9 @@ void EngineServices::Attach(Interpreter& interpreter) {
   native_->Engine().shellUpdate = [this](const std::string& mode) {
     RunShellUpdate(mode == "PIN" ? ShellUpdateMode::Pin : ShellUpdateMode::Unpin, lists_.previousPins);
   };
+  msi_ = std::make_unique<msi::Win32MsiEngine>();
+  std::string secrets = interpreter.Script().ExpandCompilerVariables("#SECRETS#");
+  if (secrets != "#SECRETS#") Secrets().AddList(secrets);
 }
 
 std::string EngineServices::CacheBase(bool allUsers) {
@@ -124,6 +132,22 @@ void EngineServices::LoadDataFile(const std::string& path) {
                     IsTrue(vars_.Get("MAINTENANCE")));
 }
 
+// The installed revision's cache folder is the registered one when its name is that
+// revision, else the one the cache base gives it.
+void EngineServices::LoadUpgradeData(const std::string& installedPackageCode) {
+  if (!run_) return;
+  std::string folder = RegisteredCacheFolder(run_->Host(), vars_.Get("PRODUCTCODE"));
+  if (folder.empty() || !EqualsNoCase(ExtractFileName(WithoutTrailingBackslash(folder)), installedPackageCode))
+    folder = InstallerCacheFolder(CacheBase(IsTrue(vars_.Get("ALLUSERS"))), installedPackageCode);
+  if (folder.empty()) return;
+  std::string path = DataFilePath(folder, session_.msiPath);
+  if (run_->Host().FileExists(path)) LoadDataFile(path);
+}
+
+void EngineServices::PrepareFeature(size_t index, const std::string& header) {
+  msi::Installer().PrepareFeature(index, header);
+}
+
 // Defines, not re-initialises: the bootstrap runs again when a script moves the cache
 // (OVERRIDECACHE), and the components the script has defined by then must stay.
 void EngineServices::DefinePredefinedComponent() {
@@ -183,9 +207,11 @@ CommandTable BuildCommandTable() {
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
   RegisterIisAndShellCommands(table);
+  msi::RegisterInstallerCommands(table);
   native::RegisterNativeCommands(table);
   commandMedia = media::RegisterMediaCommands(table);
   native::SetMediaProvider(commandMedia);
+  msi::SetInstallerMediaProvider(commandMedia);
   return table;
 }
 

@@ -13,6 +13,9 @@
 namespace qm::native {
 class Win32NativeEngine;
 }
+namespace qm::msi {
+class Win32MsiEngine;
+}
 
 namespace qm {
 
@@ -41,6 +44,8 @@ class EngineServices : public RunServices {
   // the native engine rolls back what it did, when that is allowed.
   void RollBackAfterCancel() override;
   void LoadDataFile(const std::string& path) override;
+  void LoadUpgradeData(const std::string& installedPackageCode) override;
+  void PrepareFeature(size_t index, const std::string& header) override;
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;
   bool PrepareNativeLogBase(const std::string& base) override;
@@ -78,6 +83,7 @@ class EngineServices : public RunServices {
   CacheLists lists_;
   EngineLanguages languages_{vars_, session_};
   std::unique_ptr<native::Win32NativeEngine> native_;
+  std::unique_ptr<msi::Win32MsiEngine> msi_;
 };
 
 // The dispatch table of this build: every built-in name, with the handlers of the

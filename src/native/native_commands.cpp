@@ -149,6 +149,8 @@ void SetNativeEngine(TNativeEngine* engine, NativeThreadHost* host, ApplyChanges
 
 TNativeEngine* CurrentNativeEngine() { return currentEngine; }
 
+ApplyChangesSteps* CurrentApplyChangesSteps() { return currentSteps; }
+
 void SetMediaProvider(MediaProvider provider) { mediaProvider = std::move(provider); }
 
 int NativeFailureExitCode(const TNativeEngine& engine) {

@@ -40,6 +40,9 @@ void SetMediaProvider(MediaProvider provider);
 // error) until the engine sets one.
 void SetNativeEngine(TNativeEngine* engine, NativeThreadHost* host, ApplyChangesSteps* steps = nullptr);
 TNativeEngine* CurrentNativeEngine();
+// The closing steps of Apply Changes (also after a Windows Installer run); none
+// until the engine sets them.
+ApplyChangesSteps* CurrentApplyChangesSteps();
 
 void RegisterNativeCommands(CommandTable& table);
 

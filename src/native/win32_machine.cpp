@@ -366,13 +366,7 @@ void Win32Machine::BroadcastEnvironmentChange() {
                         SMTO_ABORTIFHUNG, 1000, &result);
 }
 
-std::string Win32Machine::NewGuid() {
-  GUID guid;
-  if (FAILED(::CoCreateGuid(&guid))) return {};
-  wchar_t text[64] = {};
-  ::StringFromGUID2(guid, text, 64);
-  return win32::Narrow(text);
-}
+std::string Win32Machine::NewGuid() { return win32::NewGuid(); }
 
 std::string Win32Machine::InstallAssembly(const std::string& path, const std::string& productCode, bool force) {
   if (OpenSystemAssemblyCache()->Install(path, productCode, force)) return {};

@@ -270,8 +270,9 @@ void Interpreter::Bootstrap() {
   bool msiInstalled = host_.MsiProductState(productCode_) == 5;
   bool installed = services_.NativelyInstalled() || msiInstalled;
   bool needsUpgrade = false;
+  std::string packageCode;
   if (installed && msiInstalled) {
-    std::string packageCode = host_.MsiProductInfo(productCode_, "PackageCode");
+    packageCode = host_.MsiProductInfo(productCode_, "PackageCode");
     needsUpgrade = !packageCode.empty() && ToLower(packageCode) != ToLower(revisionCode_);
   }
   vars_.DefineVariable("NEEDSUPGRADE", BoolText(needsUpgrade), t);
@@ -300,9 +301,16 @@ void Interpreter::Bootstrap() {
     std::string oldData = DataFilePath(oldLog);
     if (host_.FileExists(oldData)) services_.LoadDataFile(oldData);
   }
+  if (needsUpgrade && script_.CompilerFlag("LOADOLDDATA")) services_.LoadUpgradeData(packageCode);
 
   bool newInstance = !instanceFile_ && (maintenance || needsUpgrade);
   vars_.DefineVariable("NEWINSTANCE", BoolText(newInstance), tag::kInitialization);
+}
+
+void Interpreter::Rebootstrap(const std::string& productCode, const std::string& revisionCode) {
+  productCode_ = productCode;
+  revisionCode_ = revisionCode;
+  Bootstrap();
 }
 
 void Interpreter::SetInitializationVariables() {

@@ -55,6 +55,9 @@ class RunServices {
   virtual void PrepareFeature(size_t index, const std::string& header) { (void)index, (void)header; }
   // Reads a product's maintenance data file (components, persisted variables, settings).
   virtual void LoadDataFile(const std::string& path) { (void)path; }
+  // An upgrade over an installed package of another revision (NEEDSUPGRADE) may
+  // start from the data file that revision left in its installer cache.
+  virtual void LoadUpgradeData(const std::string& installedPackageCode) { (void)installedPackageCode; }
   // Installer-cache data written when the run ends the process itself.
   virtual void WriteCacheData() {}
   // Progress display (shown while a dialog with a progress bar is on screen).
@@ -118,6 +121,11 @@ class Interpreter {
   const std::string& CurrentGuid() const;
   // Parameter k (1-based) of the current command as written.
   std::string Param(size_t k) const;
+
+  // "Transform Instance": the run takes a new product and revision code and looks
+  // at the machine again as at its start, so that a second instance of the
+  // product can be installed beside the first.
+  void Rebootstrap(const std::string& productCode, const std::string& revisionCode);
 
   // Ends the run normally after the current command ("Terminate Install").
   void EndRun() { ended_ = true; }

@@ -1,6 +1,7 @@
 #include "win32/text.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 namespace qm::win32 {
 
@@ -22,14 +23,28 @@ std::string Narrow(std::wstring_view wide) {
   return ansi;
 }
 
-std::string ErrorText(unsigned long code) {
+std::string SystemText(unsigned long code) {
   char* buffer = nullptr;
   DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = n ? std::string(buffer, n) : "Error " + std::to_string(code);
+  std::string text = n ? std::string(buffer, n) : std::string();
   if (buffer) ::LocalFree(buffer);
+  return text;
+}
+
+std::string ErrorText(unsigned long code) {
+  std::string text = SystemText(code);
+  if (text.empty()) text = "Error " + std::to_string(code);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
+}
+
+std::string NewGuid() {
+  GUID guid;
+  if (FAILED(::CoCreateGuid(&guid))) return {};
+  wchar_t text[64] = {};
+  ::StringFromGUID2(guid, text, 64);
+  return Narrow(text);
 }
 
 }  // namespace qm::win32

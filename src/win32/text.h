@@ -11,5 +11,10 @@ std::wstring Widen(std::string_view ansi);
 std::string Narrow(std::wstring_view wide);
 // The message text of a Win32 error code.
 std::string ErrorText(unsigned long code);
+// The system's message for a code as it stands; empty when it has none.
+std::string SystemText(unsigned long code);
+// A freshly generated GUID in registry form ("{...}", upper case); empty when
+// none can be made.
+std::string NewGuid();
 
 }  // namespace qm::win32

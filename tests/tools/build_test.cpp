@@ -109,6 +109,34 @@ TEST(Build, BaseNameNamesProgramAndArchive) {
   EXPECT_FALSE(fs::exists(p / "out" / "setup.exe"));
 }
 
+// The product's package and patch go beside the setup under its base name,
+// where start-up copies them from; a package that is not there fails the build.
+TEST(Build, PackageAndPatchShipUnderTheBaseName) {
+  Project p;
+  const std::string source =
+      "[project]\n"
+      "product code = {6F1C2A4E-3B5D-4E8F-9A10-2B3C4D5E6F70}\n"
+      "revision code = {0A9B8C7D-6E5F-4A3B-8C1D-0E2F3A4B5C6D}\n"
+      "title = Build Test\n"
+      "support folder = support\n"
+      "package = msi\\product.msi\n"
+      "patch = msi/fix.msp\n"
+      "[script]\n"
+      "Comment: hello\n";
+  WriteFile(p / "proj" / "setup.qms", source);
+  WriteFile(p / "proj" / "msi" / "product.msi", "package bytes");
+  WriteFile(p / "proj" / "msi" / "fix.msp", "patch bytes");
+  BuildOptions o = p.Options();
+  o.base = "Product Setup";
+  Build(o);
+  EXPECT_EQ(ReadFile(p / "out" / "Product Setup.msi"), "package bytes");
+  EXPECT_EQ(ReadFile(p / "out" / "Product Setup.msp"), "patch bytes");
+
+  fs::remove(p / "proj" / "msi" / "fix.msp");
+  EXPECT_THROW(Build(p.Options("second")), std::runtime_error) << "a missing patch";
+  EXPECT_FALSE(fs::exists(p / "second"));
+}
+
 TEST(Build, ScriptOnlyWritesJustTheScript) {
   Project p;
   BuildOptions o;

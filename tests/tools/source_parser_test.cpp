@@ -142,7 +142,9 @@ TEST(SourceParser, ProjectSettings) {
       "payload total = 10 MB\n"
       "support folder = support\\files\n"
       "splash image = art/splash.bmp\n"
-      "data folder = data\n",
+      "data folder = data\n"
+      "package = msi/product.msi\n"
+      "patch = msi/fix.msp\n",
       "p.qms");
   const ProjectInfo& p = s.project;
   EXPECT_EQ(p.productCode.text, "{6F1C2A4E-3B5D-4E8F-9A10-2B3C4D5E6F70}");
@@ -163,6 +165,8 @@ TEST(SourceParser, ProjectSettings) {
   EXPECT_EQ(p.supportFolder.text, "support\\files");
   EXPECT_EQ(p.splashImage.text, "art/splash.bmp");
   EXPECT_EQ(p.dataFolder.text, "data");
+  EXPECT_EQ(p.package.text, "msi/product.msi");
+  EXPECT_EQ(p.patch.text, "msi/fix.msp");
   EXPECT_TRUE(s.commands.empty());
 }
 

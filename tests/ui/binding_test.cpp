@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "script/script_error.h"
+#include "script/secret_variables.h"
 #include "page_test_support.h"
 
 namespace qm::ui {
@@ -41,6 +42,24 @@ TEST_F(BindingTest, EditsTakeTheirVariableOrADefaultByTag) {
   EXPECT_EQ(none.Text("Text"), "as designed");
   EXPECT_EQ(unc.Text("Text"), "\\\\server\\\\share") << "a design text is expanded, not folded";
   EXPECT_EQ(bound.Handler("OnChange"), "Edit1Change");
+}
+
+TEST_F(BindingTest, PasswordFieldsMakeTheirVariablesSecret) {
+  Secrets().Clear();
+  auto page = MakePage();
+  AddControl(*page, "TEdit", "Password", {{"Hint", "$DBPASS$"}, {"PasswordChar", "*"}});
+  AddControl(*page, "TMaskEdit", "Pin", {{"Hint", "PIN"}, {"PasswordChar", "#"}});
+  AddControl(*page, "TEdit", "User", {{"Hint", "DBUSER"}});
+  AddControl(*page, "TEdit", "NoMask", {{"Hint", "PLAIN"}, {"PasswordChar", std::string(1, '\0')}});
+  NoteSecretFields(*page);
+  EXPECT_TRUE(Secrets().Contains("DBPASS"));
+  EXPECT_TRUE(Secrets().Contains("pin"));
+  EXPECT_FALSE(Secrets().Contains("DBUSER"));
+  EXPECT_FALSE(Secrets().Contains("PLAIN"));
+  Secrets().Clear();
+  BindPage(ctx, *page);
+  EXPECT_TRUE(Secrets().Contains("DBPASS")) << "binding notes them too";
+  Secrets().Clear();
 }
 
 TEST_F(BindingTest, CaptionsExpandFromTheStoredDesignTextEveryTime) {

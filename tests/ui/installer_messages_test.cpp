@@ -151,6 +151,26 @@ TEST(InstallerMessages, ActionsNameTheCurrentOperationAndStepThePosition) {
                                                           "No full stop here|0|100|20", "|0|100|20"}));
 }
 
+TEST(InstallerMessages, TheActionTextFollowsTheTimePrefixWhateverItsSeparators) {
+  const struct {
+    const char* message;
+    const char* text;
+  } cases[] = {
+      {"Action 12:00:01: InstallFiles. Copying new files", "Copying new files"},
+      {"Aktion 12.00.01: InstallFiles. Neue Dateien werden kopiert", "Neue Dateien werden kopiert"},
+      {"Action 9.05.33: WriteRegistryValues. Writing system registry values", "Writing system registry values"},
+      {"Action 12:00:01: CostInitialize. ", ""},
+      {"Action 12:00:01: Name without stop", "Action 12:00:01: Name without stop"},
+      {"Plain text. Second part", "Second part"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    InstallerMessageHandler handler = recorder.Handler(false);
+    handler.Handle(im::kActionStart, c.message);
+    EXPECT_EQ(handler.Progress().actionText, c.text) << c.message;
+  }
+}
+
 TEST(InstallerMessages, ErrorsAreRememberedAndAStopAnswersCancel) {
   Recorder recorder;
   InstallerMessageHandler handler = recorder.Handler(true);

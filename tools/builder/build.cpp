@@ -48,6 +48,8 @@ struct ProjectFiles {
   fs::path supportFolder;  // empty: an archive without entries
   fs::path splashImage;
   fs::path dataFolder;
+  fs::path package;
+  fs::path patch;
 };
 
 ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p, DiagnosticList& problems) {
@@ -63,6 +65,8 @@ ProjectFiles LocateProjectFiles(const std::string& source, const ProjectInfo& p,
   files.supportFolder = locate(p.supportFolder, true, "support folder");
   files.splashImage = locate(p.splashImage, false, "splash image");
   files.dataFolder = locate(p.dataFolder, true, "data folder");
+  files.package = locate(p.package, false, "package");
+  files.patch = locate(p.patch, false, "patch");
   return files;
 }
 
@@ -184,6 +188,8 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   else
     out.WriteFile("zyr.lib", WithLanguageTable(ReadWholeFile(o.zyr, "archive library"), translations.languageTable));
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
+  if (!files.package.empty()) out.CopyFile(o.base + ".msi", files.package);
+  if (!files.patch.empty()) out.CopyFile(o.base + ".msp", files.patch);
   if (!setup.fileGroups.empty()) {
     done.hasData = true;
     done.data = WriteDataFolder(out.Stage("data"), files.dataFolder, setup, o.progress);

@@ -36,6 +36,10 @@ struct ProjectInfo {
   SourceText supportFolder;
   SourceText splashImage;
   SourceText dataFolder;
+  // The product's Windows Installer package and patch, shipped beside the
+  // setup under its base name (start-up copies them from there).
+  SourceText package;
+  SourceText patch;
   // Whether dialogs missing from the support folder come from the standard pages.
   bool standardDialogs = true;
 };

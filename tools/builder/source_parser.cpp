@@ -448,7 +448,8 @@ class Parser {
         {"update link", &p.updateLink}, {"comments", &p.comments},
         {"version", &p.version},      {"default language", &p.defaultLanguage},
         {"support folder", &p.supportFolder}, {"splash image", &p.splashImage},
-        {"data folder", &p.dataFolder},
+        {"data folder", &p.dataFolder},       {"package", &p.package},
+        {"patch", &p.patch},
     };
     if (auto it = texts.find(k); it != texts.end()) {
       *it->second = {value, pos};

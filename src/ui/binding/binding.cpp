@@ -9,6 +9,7 @@
 #include <array>
 
 #include "script/script_error.h"
+#include "script/secret_variables.h"
 #include "ui/binding/target_folder.h"
 #include "ui/components/component_view.h"
 #include "ui/handlers/control_handlers.h"
@@ -555,7 +556,17 @@ void BindDesignText(WizardContext& ctx, Page& page, Control& control, std::strin
   control.Set(property, expand ? ctx.vars.Expand(text) : text);
 }
 
+void NoteSecretFields(Page& page) {
+  for (Control* control : page.Controls()) {
+    std::string mask = control->Stored("PasswordChar");
+    if (mask.empty() || mask[0] == '\0') continue;
+    std::string hint = control->Hint();
+    if (!hint.empty()) Secrets().Add(NameOrAsWritten(hint));
+  }
+}
+
 void BindPage(WizardContext& ctx, Page& page) {
+  NoteSecretFields(page);
   Binder binder{ctx, page, ExistingTargetFolder(ctx)};
   page.boundTrees.clear();
   page.boundCheckLists.clear();

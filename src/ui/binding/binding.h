@@ -27,6 +27,12 @@ std::string ExistingTargetFolder(WizardContext& ctx);
 // lists report their selection once.
 void BindPage(WizardContext& ctx, Page& page);
 
+// Marks the variables that password fields of the page are bound to (edits
+// with a password character and a Hint) as secrets: their values never reach
+// a file, a log or the trace. Done when the design is loaded and again when the
+// page is bound.
+void NoteSecretFields(Page& page);
+
 // Detaches what binding attached, ends the scroll watches and stops movies,
 // then refreshes the information labels and applies the rules.
 void ReleasePage(WizardContext& ctx, Page& page);

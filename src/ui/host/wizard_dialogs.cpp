@@ -144,6 +144,7 @@ class WizardDialogs : public DialogSystem,
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     auto host = std::make_unique<DialogHost>(*this, designPath);
     host->SetRules(forms::load_control_rules(designPath + ".zyrf"));
+    NoteSecretFields(*host);
     host->SetOneSecondTimer(true);
     slot->second = std::move(host);
   }

@@ -32,14 +32,29 @@ std::int64_t Negated(std::int64_t value) {
 
 std::int64_t Magnitude(std::int64_t value) { return value < 0 ? Negated(value) : value; }
 
-// The action text of an action-start message: what follows its first full
-// stop and the blank after it ("Action 12:00:01: InstallFiles. Copying new
-// files" gives "Copying new files").
+// The "Action hh:mm:ss: " prefix of an action-start message: a word, a blank,
+// the time (it starts with a digit; its separators are the locale's, a dot
+// among them) and a colon with a blank. Its length, 0 when the text has none.
+size_t ActionPrefixLength(std::string_view text) {
+  constexpr size_t kLongestTime = 16;
+  size_t blank = text.find(' ');
+  if (blank == 0 || blank == std::string_view::npos) return 0;
+  size_t colon = text.find(": ", blank + 1);
+  if (colon == std::string_view::npos) return 0;
+  std::string_view time = text.substr(blank + 1, colon - blank - 1);
+  if (time.empty() || time.size() > kLongestTime || time[0] < '0' || time[0] > '9') return 0;
+  return colon + 2;
+}
+
+// The action text of an action-start message: after the prefix, the text after
+// the action's name, its full stop and the blank after it ("Action 12:00:01:
+// InstallFiles. Copying new files" gives "Copying new files").
 std::string ActionDescription(std::string_view text) {
-  size_t stop = text.find('.');
+  std::string_view rest = text.substr(ActionPrefixLength(text));
+  size_t stop = rest.find('.');
   if (stop == std::string_view::npos) return std::string(text);
   size_t from = stop + 2;
-  return from >= text.size() ? std::string() : std::string(text.substr(from));
+  return from >= rest.size() ? std::string() : std::string(rest.substr(from));
 }
 
 }  // namespace
