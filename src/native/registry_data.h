@@ -25,6 +25,8 @@ std::vector<std::string> MultiStringEntries(const std::optional<RegValue>& value
 RegValue MultiStringValue(const std::vector<std::string>& entries);
 // Pairs of hexadecimal digits; a text that stops decoding gives the bytes so far.
 std::string HexBytes(const std::string& text);
+// The bytes as pairs of upper-case hexadecimal digits (HexBytes reads them back).
+std::string HexText(const std::string& bytes);
 
 // The value a "Write Registry" of type writes for data, given the value there
 // now (read for APPEND and PREPEND). Nothing when the data does not fit the
