@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include "bootstrap/startup.h"
+#include "win32/library_search.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything loads a library by name.
+  qm::win32::LoadLibrariesFromSystemFolderOnly();
   int code = 11;
   try {
     code = qm::RunSetup();

@@ -98,8 +98,9 @@ void ReadAppendedLanguageTable(const std::string& programFolder, const std::stri
     imageSize = *size;
   }
   if (file->size() <= imageSize) return;
-  auto table = HandOffThroughFile(tempFolder, "lang", ".loc", file->substr(imageSize));
-  if (table) ReadLanguageTable(*table, UserLanguageName());
+  std::string table = file->substr(imageSize);
+  file.reset();
+  if (HandOffThroughFile(tempFolder, "lang", ".loc", table)) ReadLanguageTable(table, UserLanguageName());
 }
 
 // --- Step 5: support folder ----------------------------------------------------------
@@ -167,23 +168,26 @@ Startup::Stop Startup::StartUpWindows() {
 
 Startup::Stop Startup::LoadScript() {
   Trace().Write("    <StubSize>");
-  auto program = win32::ReadWholeFile(session_.programPath);
-  if (!program) throw ScriptError("Cannot read \"" + session_.programPath + "\"");
-  auto stubSize = StubSize(std::string_view(*program).substr(0, 4096));
+  // Only the headers and the script are read: the script is held once, however big.
+  auto headers = win32::ReadFilePart(session_.programPath, 0, 4096);
+  long long programSize = win32::FileSize(session_.programPath);
+  if (!headers || programSize < 0) throw ScriptError("Cannot read \"" + session_.programPath + "\"");
+  auto stubSize = StubSize(*headers);
   if (!stubSize) throw ScriptError("\"" + session_.programPath + "\" is not a program file");
-  if (*stubSize >= program->size()) {
+  if (*stubSize >= static_cast<unsigned long long>(programSize)) {
     ShowMessage(kNoScriptText, preparing_ ? preparing_->Handle() : nullptr);
     session_.exitCode = 13;
     return Stop::Exit;
   }
   Trace().Write("    </StubSize>");
   Trace().Write("    <StubData>");
-  auto text = HandOffThroughFile(session_.supportFolder, "zyr", ".tmp", program->substr(*stubSize));
-  if (!text) throw ScriptError("Cannot write the setup script to \"" + session_.supportFolder + "zyr.tmp\"");
-  program.reset();
+  auto text = win32::ReadFilePart(session_.programPath, *stubSize, SIZE_MAX);
+  if (!text) throw ScriptError("Cannot read \"" + session_.programPath + "\"");
+  if (!HandOffThroughFile(session_.supportFolder, "zyr", ".tmp", *text))
+    throw ScriptError("Cannot write the setup script to \"" + session_.supportFolder + "zyr.tmp\"");
   Trace().Write("    </StubData>");
   Trace().Write("    <GlobalLists>");
-  script_ = ParseScript(*text);
+  script_ = ParseScript(std::move(*text));
   Trace().Write("    </GlobalLists>");
   return Stop::None;
 }

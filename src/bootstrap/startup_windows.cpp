@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objidl.h>  // GDI+ needs the COM property types
 #include <gdiplus.h>
+#include <shlwapi.h>
 
 #include "win32/files.h"
 #include "win32/handles.h"
@@ -130,6 +131,8 @@ void SplashWindow::Close() {
 // --- Preparing window -------------------------------------------------------------
 
 struct PreparingWindow::Image {
+  // Declared before the picture, which reads from it until it goes.
+  win32::ComPtr<IStream> stream;
   std::unique_ptr<Gdiplus::Image> picture;
   std::string text;
   HFONT font = nullptr;
@@ -240,8 +243,19 @@ void PreparingWindow::Step() {
 
 void PreparingWindow::ReloadImage() {
   if (!window_ || imagePath_.empty()) return;
-  auto picture = std::make_unique<Gdiplus::Image>(win32::Widen(imagePath_).c_str());
-  image_->picture = picture->GetLastStatus() == Gdiplus::Ok ? std::move(picture) : nullptr;
+  image_->picture.reset();
+  image_->stream.Reset();
+  // From memory: a picture made from the file keeps the file open, and extracting
+  // the resource archive may replace the file while the window shows it.
+  auto bytes = win32::ReadWholeFile(imagePath_);
+  if (bytes && !bytes->empty()) {
+    *image_->stream.Put() = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes->data()),
+                                                static_cast<UINT>(bytes->size()));
+    if (image_->stream) {
+      auto picture = std::make_unique<Gdiplus::Image>(image_->stream.get());
+      if (picture->GetLastStatus() == Gdiplus::Ok) image_->picture = std::move(picture);
+    }
+  }
   ::InvalidateRect(window_, nullptr, TRUE);
   ::UpdateWindow(window_);
 }
@@ -255,6 +269,7 @@ void PreparingWindow::Close() {
     window_ = progress_ = nullptr;
   }
   image_->picture.reset();
+  image_->stream.Reset();
 }
 
 }  // namespace qm

@@ -6,8 +6,8 @@
 
 namespace qm {
 
-std::optional<std::string> HandOffThroughFile(const std::string& folder, const std::string& stem,
-                                              const std::string& ext, const std::string& data) {
+bool HandOffThroughFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                        std::string& data) {
   using win32::UniqueHandle;
   UniqueHandle file;
   for (int n = 1; n < 1000 && !file; ++n) {
@@ -16,19 +16,18 @@ std::optional<std::string> HandOffThroughFile(const std::string& folder, const s
                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  if (!file) return std::nullopt;
+  if (!file) return false;
   DWORD done = 0;
   for (size_t at = 0; at < data.size(); at += done) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - at, 1u << 20));
-    if (!::WriteFile(file.get(), data.data() + at, want, &done, nullptr) || done == 0) return std::nullopt;
+    if (!::WriteFile(file.get(), data.data() + at, want, &done, nullptr) || done == 0) return false;
   }
-  if (::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return std::nullopt;
-  std::string back(data.size(), '\0');
-  for (size_t at = 0; at < back.size(); at += done) {
-    DWORD want = static_cast<DWORD>(std::min<size_t>(back.size() - at, 1u << 20));
-    if (!::ReadFile(file.get(), back.data() + at, want, &done, nullptr) || done == 0) return std::nullopt;
+  if (::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  for (size_t at = 0; at < data.size(); at += done) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - at, 1u << 20));
+    if (!::ReadFile(file.get(), data.data() + at, want, &done, nullptr) || done == 0) return false;
   }
-  return back;
+  return true;
 }
 
 }  // namespace qm

@@ -10,8 +10,9 @@
 namespace qm {
 
 // Writes data to a new file at the first free name of folder + stem + ext,
-// folder + stem + "-2" + ext, ...; returns what reading it back gives, or nothing.
-std::optional<std::string> HandOffThroughFile(const std::string& folder, const std::string& stem,
-                                              const std::string& ext, const std::string& data);
+// folder + stem + "-2" + ext, ...; then reads it back into data (in place: a big
+// script is held once). False when that fails (data is then unusable).
+bool HandOffThroughFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                        std::string& data);
 
 }  // namespace qm

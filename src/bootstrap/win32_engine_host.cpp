@@ -42,6 +42,12 @@ std::string WindowsKeyValue(const char* value) {
 
 uint32_t Win32EngineHost::TickCount() { return ::GetTickCount(); }
 
+uint64_t Win32EngineHost::ClockSecond() {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);  // no call to the system's server
+  return ((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000000u;
+}
+
 void Win32EngineHost::PumpMessages() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -137,7 +143,7 @@ void Win32EngineHost::DeleteRegistryValue(Hive hive, const std::string& key, con
 int Win32EngineHost::MsiProductState(const std::string& productCode) {
   if (!msiTried_) {
     msiTried_ = true;
-    msi_ = win32::Library::Load("msi.dll");
+    msi_ = win32::Library::LoadSystem("msi.dll");
   }
   using Fn = int(WINAPI*)(const char*);
   auto query = msi_.Function<Fn>("MsiQueryProductStateA");

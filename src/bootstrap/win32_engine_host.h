@@ -12,6 +12,7 @@ namespace qm {
 class Win32EngineHost : public EngineHost {
  public:
   uint32_t TickCount() override;
+  uint64_t ClockSecond() override;
   void PumpMessages() override;
   void ShowError(const std::string& caption, const std::string& text) override;
   [[noreturn]] void ExitProcess(int code) override;

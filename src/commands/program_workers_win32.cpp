@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "commands/deelevated_start_win32.h"
-#include "win32/com_scope.h"
+#include "win32/handles.h"
 #include "win32/fs_redirection.h"
 #include "win32/text.h"
 

@@ -6,7 +6,6 @@
 #include <objbase.h>
 
 #include "commands/service_query_win32.h"
-#include "win32/com_scope.h"
 #include "win32/handles.h"
 #include "win32/text.h"
 

@@ -146,7 +146,7 @@ void MathematicsCommand(Interpreter& in, RandomGenerator& generator) {
 
 void EvaluateExpressionCommand(Interpreter& in) {
   CommandContext ctx(in);
-  std::string result = EvaluateExpression("(" + ctx.Vars().ExpandQuoted(ctx.Raw(1)) + ")");
+  std::string result = EvaluateExpression(ctx.Vars().ExpandQuoted(ctx.Raw(1)));
   ctx.Set(ctx.TargetAsWritten(2), result);
 }
 
@@ -176,18 +176,21 @@ void RegisterVariableCommands(CommandTable& table, VariablePlatform& platform) {
   // on every run, and later draws continue where earlier ones stopped.
   auto generator = std::make_shared<RandomGenerator>();
   VariablePlatform* system = &platform;
-  table.Add("Set Variable", SetVariableCommand);
-  table.Add("Localization Variable", LocalizationVariable);
-  table.Add("Get Environment", [system](Interpreter& in) { GetEnvironment(in, *system); });
-  table.Add("Get Temporary File", [system](Interpreter& in) { GetTemporaryFile(in, *system); });
-  table.Add("Parse String", ParseStringCommand);
-  table.Add("Replace String", ReplaceStringCommand);
-  table.Add("Convert Case", ConvertCase);
-  table.Add("Convert Path", [system](Interpreter& in) { ConvertPathCommand(in, *system); });
-  table.Add("Extract Path", ExtractPath);
-  table.Add("Mathematics", [generator](Interpreter& in) { MathematicsCommand(in, *generator); });
-  table.Add("Evaluate Expression", EvaluateExpressionCommand);
-  table.Add("Set 64 Bit Mode", Set64BitMode);
+  // These commands work on variables (and temporary files): the machine state the
+  // loop head derives values from stays as it was.
+  const CommandEffect v = CommandEffect::VariablesOnly;
+  table.Add("Set Variable", SetVariableCommand, v);
+  table.Add("Localization Variable", LocalizationVariable, v);
+  table.Add("Get Environment", [system](Interpreter& in) { GetEnvironment(in, *system); }, v);
+  table.Add("Get Temporary File", [system](Interpreter& in) { GetTemporaryFile(in, *system); }, v);
+  table.Add("Parse String", ParseStringCommand, v);
+  table.Add("Replace String", ReplaceStringCommand, v);
+  table.Add("Convert Case", ConvertCase, v);
+  table.Add("Convert Path", [system](Interpreter& in) { ConvertPathCommand(in, *system); }, v);
+  table.Add("Extract Path", ExtractPath, v);
+  table.Add("Mathematics", [generator](Interpreter& in) { MathematicsCommand(in, *generator); }, v);
+  table.Add("Evaluate Expression", EvaluateExpressionCommand, v);
+  table.Add("Set 64 Bit Mode", Set64BitMode, v);
 }
 
 }  // namespace qm

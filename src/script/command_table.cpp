@@ -8,11 +8,18 @@
 
 namespace qm {
 
-void CommandTable::Add(std::string name, CommandHandler handler) { handlers_[std::move(name)] = std::move(handler); }
+void CommandTable::Add(std::string name, CommandHandler handler, CommandEffect effect) {
+  handlers_[std::move(name)] = Entry{std::move(handler), effect};
+}
 
 const CommandHandler* CommandTable::Find(std::string_view name) const {
   auto it = handlers_.find(std::string(name));
-  return it == handlers_.end() ? nullptr : &it->second;
+  return it == handlers_.end() ? nullptr : &it->second.handler;
+}
+
+CommandEffect CommandTable::EffectOf(std::string_view name) const {
+  auto it = handlers_.find(std::string(name));
+  return it == handlers_.end() ? CommandEffect::System : it->second.effect;
 }
 
 const std::vector<std::string_view>& BuiltinCommandNames() {
@@ -78,7 +85,7 @@ CommandTable MakeBaseCommandTable() {
   for (std::string_view name : BuiltinCommandNames()) table.Add(std::string(name), CommandNotAvailable);
   auto nothing = [](Interpreter&) {};
   for (const char* name : {"Comment", "Ignore", "Label", "Code Folding Region", "Compiler Variable End"})
-    table.Add(name, nothing);
+    table.Add(name, nothing, CommandEffect::VariablesOnly);
   RegisterControlFlowCommands(table);
   return table;
 }

@@ -14,15 +14,27 @@ namespace qm {
 class Interpreter;
 using CommandHandler = std::function<void(Interpreter&)>;
 
+// What a command can change besides variables. The loop head computes some values
+// from the machine (the installer cache folders): after a command that may have
+// changed the machine they are computed again, after one that only works on
+// variables they are not. A family that is not sure says System.
+enum class CommandEffect { System, VariablesOnly };
+
 class CommandTable {
  public:
   // Adds or replaces the handler of a built-in name.
-  void Add(std::string name, CommandHandler handler);
+  void Add(std::string name, CommandHandler handler, CommandEffect effect = CommandEffect::System);
   const CommandHandler* Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+  // System for a name the table does not hold.
+  CommandEffect EffectOf(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string, CommandHandler> handlers_;
+  struct Entry {
+    CommandHandler handler;
+    CommandEffect effect;
+  };
+  std::unordered_map<std::string, Entry> handlers_;
 };
 
 // Every built-in command name, in the order of the dispatch table.

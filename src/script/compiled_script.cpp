@@ -1,41 +1,51 @@
 #include "script/compiled_script.h"
 
 #include "script/script_error.h"
+#include "script/trace_log.h"
 
 namespace qm {
 
 const char* const kHeaderRebuildText = "Unable to obtain command headers. Please rebuild your project.";
 
-static const std::string& LineAt(const std::vector<std::string>& list, size_t index) {
-  if (index >= list.size()) ThrowListIndexError(static_cast<long>(index));
-  return list[index];
+namespace {
+
+// A cyclic definition is the author's mistake: the trace names the text it was met
+// in (compiler variables are build settings, never secrets).
+void TraceExpansionCut(std::string_view text) {
+  Trace().Write("      <CyclicCompilerVariable>" + std::string(text.substr(0, 200)) + "</CyclicCompilerVariable>");
 }
 
-const std::string& CompiledScript::CommandName(size_t index) const { return LineAt(commandNames, index); }
-const std::string& CompiledScript::CommandGuid(size_t index) const { return LineAt(commandGuids, index); }
+}  // namespace
+
+const std::string& CompiledScript::CommandName(size_t index) const {
+  if (index >= commandNames.size()) ThrowListIndexError(static_cast<long>(index));
+  return commandNames[index];
+}
+
+std::string_view CompiledScript::CommandGuid(size_t index) const { return commandGuids.At(index); }
 
 bool CompiledScript::IsDisabled(size_t index) const {
   return index < disabledFlags.size() && disabledFlags[index] == "C";
 }
 
 std::string CompiledScript::SourceFolder(size_t index) const {
-  return index < sourceFolders.size() ? sourceFolders[index] : std::string();
+  return index < sourceFolders.size() ? std::string(sourceFolders[index]) : std::string();
 }
 
 std::string CompiledScript::SourceFile(size_t index) const {
   if (index >= sourceMap.size()) return {};
-  const std::string& entry = sourceMap[index];
+  std::string_view entry = sourceMap[index];
   size_t star = entry.find('*');
-  if (star == std::string::npos) return {};
-  return ExtractFileBaseName(std::string_view(entry).substr(0, star));
+  if (star == std::string_view::npos) return {};
+  return ExtractFileBaseName(entry.substr(0, star));
 }
 
 int32_t CompiledScript::SourceLine(size_t index) const {
   if (index >= sourceMap.size()) return 0;
-  const std::string& entry = sourceMap[index];
+  std::string_view entry = sourceMap[index];
   size_t star = entry.find('*');
-  if (star == std::string::npos) return 0;
-  return ParseInt32(std::string_view(entry).substr(star + 1)).value_or(0);
+  if (star == std::string_view::npos) return 0;
+  return ParseInt32(entry.substr(star + 1)).value_or(0);
 }
 
 // Value after the first even-indexed entry equal to name in a list of pairs.
@@ -70,28 +80,41 @@ std::string CompiledScript::CommandHeader(size_t index, bool nativeEngine, bool 
   }
   // The list alternates header and index; an index text is only meaningful at an
   // odd position, so a header that happens to look like a number never matches.
-  for (size_t hit : commandHeaders.IndicesOf(std::to_string(index)))
-    if (hit % 2 == 1) return commandHeaders[hit - 1];
+  const std::string text = std::to_string(index);
+  long first = commandHeaders.IndexOf(text);
+  if (first >= 0) {
+    size_t at = static_cast<size_t>(first);
+    if (at % 2 == 1) return std::string(commandHeaders[at - 1]);
+    // The first equal line is a header that reads like this index: read on.
+    for (size_t hit = at + 1; hit < commandHeaders.size(); ++hit)
+      if (hit % 2 == 1 && commandHeaders[hit] == text) return std::string(commandHeaders[hit - 1]);
+  }
   if (suppressErrors) return {};
   throw ScriptError(kHeaderRebuildText);
 }
 
 std::string CompiledScript::ExpandCompilerVariables(std::string_view text) const {
-  // A variable whose value refers to itself would expand for ever: stop after a
-  // fixed number of rounds, which is far deeper than any real chain of definitions.
-  constexpr int kMaxRounds = 32;
+  // Each round replaces every reference once; a chain of definitions needs a round
+  // per link, so without a cycle the text stops changing within one round per
+  // variable. A text still changing after that holds a definition that reaches
+  // itself: it is cut there, as is a text that outgrows any sensible value.
   constexpr size_t kMaxLength = 1u << 20;
+  const size_t maxRounds = compilerVariables.size() / 2 + 2;
   std::string current(text);
-  for (int round = 0; round < kMaxRounds; ++round) {
+  for (size_t round = 0; round < maxRounds; ++round) {
     if (current.find('#') == std::string::npos) return current;
     std::string result = current;
     for (size_t i = 0; i + 1 < compilerVariables.size(); i += 2) {
       result = ReplaceAllNoCase(result, "#" + compilerVariables[i] + "#", compilerVariables[i + 1]);
-      if (result.size() > kMaxLength) return current;
+      if (result.size() > kMaxLength) {
+        TraceExpansionCut(text);
+        return current;
+      }
     }
     if (result.find('#') == std::string::npos || result == current) return result;
     current = std::move(result);
   }
+  TraceExpansionCut(text);
   return current;
 }
 
@@ -106,7 +129,7 @@ std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k) 
     // A parameter the block does not hold reads as empty: reading on would take the
     // next command's GUID and parameters as this command's.
     size_t at = static_cast<size_t>(found);
-    return at + k < section->BlockEnd(at) ? (*section)[at + k] : std::string();
+    return at + k < section->BlockEnd(at) ? std::string((*section)[at + k]) : std::string();
   }
   return {};
 }

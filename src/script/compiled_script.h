@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/command_names.h"
+#include "script/line_list.h"
 #include "script/string_list.h"
 
 namespace qm {
@@ -16,11 +18,13 @@ namespace qm {
 // script's own parameter section in it as its only member.
 using ParameterSet = std::vector<const HashedStringList*>;
 
+// The big lists (one line per command or more) are views into the one copy of the
+// script's text; the small sections are plain strings.
 struct CompiledScript {
-  std::vector<std::string> commandNames;   // section 1
-  std::vector<std::string> commandGuids;   // section 2
-  HashedStringList parameters;             // section 3, "$DOLLAR$" lines unescaped
-  std::vector<std::string> disabledFlags;  // section 4
+  CommandNameList commandNames;            // section 1
+  LineList commandGuids;                   // section 2
+  HashedStringList parameters;             // section 3; Parameter() reads "$DOLLAR$" lines as "$"
+  LineList disabledFlags;                  // section 4
   std::string productCode;                 // 5
   std::string title;                       // 6
   std::vector<std::string> pluginCommands; // 7
@@ -31,7 +35,7 @@ struct CompiledScript {
   std::string comments;                    // 12
   std::string version;                     // 13
   std::vector<std::string> webMediaPasswords;  // 14, pairs
-  std::vector<std::string> sourceFolders;      // 15
+  LineList sourceFolders;                      // 15
   int32_t layout = 0;                          // 16
   std::vector<std::string> componentSizes;     // 17, pairs
   std::string revisionCode;                    // 18
@@ -41,14 +45,14 @@ struct CompiledScript {
   HashedStringList commandHeaders;             // 22, pairs (header, index)
   std::vector<std::string> compilerVariables;  // 23, pairs
   int32_t codePage = 0;                        // 24
-  std::vector<std::string> sourceMap;          // 25
+  LineList sourceMap;                          // 25
   int64_t payloadTotal = 0;                    // 26
   std::vector<std::string> nativeFiles;        // 27
 
   size_t CommandCount() const { return commandNames.size(); }
   // Line index of the parallel lists; a list-index failure past their end.
   const std::string& CommandName(size_t index) const;
-  const std::string& CommandGuid(size_t index) const;
+  std::string_view CommandGuid(size_t index) const;
   bool IsDisabled(size_t index) const;  // flag text is exactly "C"
   std::string SourceFolder(size_t index) const;  // empty past the end
 
@@ -69,8 +73,9 @@ struct CompiledScript {
   std::string CommandHeader(size_t index, bool nativeEngine, bool suppressErrors) const;
 
   // Replaces "#NAME#" references by the values of the script's compiler variables,
-  // again on the result while it changes and still holds "#". Cycles end after a
-  // bounded number of rounds.
+  // again on the result while it changes and still holds "#". A definition that
+  // reaches itself again is cut (with a trace line); any chain of others expands
+  // fully, up to a bound on the length of the result.
   std::string ExpandCompilerVariables(std::string_view text) const;
   // Whether a compiler variable expands to "TRUE" (ignoring case).
   bool CompilerFlag(std::string_view name) const;

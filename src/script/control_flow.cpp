@@ -37,16 +37,22 @@ const char* OpenerOf(const std::string& closer) {
 }
 
 // Scans forward from index from for target, skipping whole inner loops; returns the
-// target's index.
+// target's index. The closers still awaited are kept on a list, not on the call
+// stack, so loops nested any depth cannot exhaust it.
 size_t JumpForward(Interpreter& in, size_t from, const std::string& target) {
   const CompiledScript& s = in.Script();
+  std::vector<const char*> awaited;  // closers of the inner loops being skipped, innermost last
   int scanned = 0;
   for (size_t i = from; i < s.CommandCount(); ++i) {
     if (++scanned % kScanPumpInterval == 0) in.Pump();
     if (!Counted(in, i)) continue;
     const std::string& name = s.CommandName(i);
-    if (name == target) return i;
-    if (IsLoopOpener(name)) i = JumpForward(in, i + 1, CloserOf(name));
+    if (awaited.empty() ? name == target : name == awaited.back()) {
+      if (awaited.empty()) return i;
+      awaited.pop_back();
+    } else if (IsLoopOpener(name)) {
+      awaited.push_back(CloserOf(name));
+    }
   }
   ScanFailed("\"" + target + "\"");
 }
@@ -54,15 +60,17 @@ size_t JumpForward(Interpreter& in, size_t from, const std::string& target) {
 // Scans backward from index from for target, skipping whole inner loops.
 size_t JumpBackward(Interpreter& in, size_t from, const std::string& target) {
   const CompiledScript& s = in.Script();
+  std::vector<const char*> awaited;  // openers of the inner loops being skipped, innermost last
   int scanned = 0;
   for (size_t i = from + 1; i-- > 0;) {
     if (++scanned % kScanPumpInterval == 0) in.Pump();
     if (!Counted(in, i)) continue;
     const std::string& name = s.CommandName(i);
-    if (name == target) return i;
-    if (IsLoopCloser(name)) {
-      if (i == 0) break;
-      i = JumpBackward(in, i - 1, OpenerOf(name));
+    if (awaited.empty() ? name == target : name == awaited.back()) {
+      if (awaited.empty()) return i;
+      awaited.pop_back();
+    } else if (IsLoopCloser(name)) {
+      awaited.push_back(OpenerOf(name));
     }
   }
   ScanFailed("\"" + target + "\"");
@@ -253,21 +261,22 @@ std::string NextForEachItem(std::string& remaining, const std::string& delimiter
 }
 
 void RegisterControlFlowCommands(CommandTable& table) {
-  table.Add("If", HandleIf);
-  table.Add("Else If", HandleElseIf);
-  table.Add("Else", HandleElse);
-  table.Add("End", HandleEnd);
-  table.Add("While", HandleWhile);
-  table.Add("Wend", HandleWend);
-  table.Add("Repeat", HandleRepeat);
-  table.Add("Until", HandleUntil);
-  table.Add("For Each", HandleForEach);
-  table.Add("Next", HandleNext);
-  table.Add("Break", HandleBreak);
-  table.Add("Continue", HandleContinue);
-  table.Add("GoTo Label", HandleGoToLabel);
-  table.Add("Terminate Install", HandleTerminateInstall);
-  table.Add("Terminate with Exit Code", HandleTerminateWithExitCode);
+  const CommandEffect v = CommandEffect::VariablesOnly;
+  table.Add("If", HandleIf, v);
+  table.Add("Else If", HandleElseIf, v);
+  table.Add("Else", HandleElse, v);
+  table.Add("End", HandleEnd, v);
+  table.Add("While", HandleWhile, v);
+  table.Add("Wend", HandleWend, v);
+  table.Add("Repeat", HandleRepeat, v);
+  table.Add("Until", HandleUntil, v);
+  table.Add("For Each", HandleForEach, v);
+  table.Add("Next", HandleNext, v);
+  table.Add("Break", HandleBreak, v);
+  table.Add("Continue", HandleContinue, v);
+  table.Add("GoTo Label", HandleGoToLabel, v);
+  table.Add("Terminate Install", HandleTerminateInstall, v);
+  table.Add("Terminate with Exit Code", HandleTerminateWithExitCode, v);
 }
 
 // Loop head, block skipping: after a false If/Else If scan to the next branch of the

@@ -17,6 +17,11 @@ uint32_t EngineHost::TickCount() {
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t EngineHost::ClockSecond() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
 void EngineHost::ExitProcess(int code) { std::exit(code); }
 
 bool EngineHost::FolderExists(const std::string& path) {

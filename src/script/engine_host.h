@@ -16,6 +16,9 @@ class EngineHost {
   virtual ~EngineHost() = default;
 
   virtual uint32_t TickCount();
+  // Whole seconds of the wall clock: the loop head formats DATE and TIME again only
+  // when this moves. Read every command, so it must cost no more than a clock read.
+  virtual uint64_t ClockSecond();
   // Processes every pending window message of the GUI thread.
   virtual void PumpMessages() {}
   // A message box with the message caption and the error icon, owned by the desktop.

@@ -165,7 +165,11 @@ std::optional<bool> ParseExpression(ParseContext& ctx) {
 }  // namespace
 
 std::string EvaluateExpression(std::string_view text) {
-  ParseContext ctx{text};
+  // The text is read as the inside of a pair of parentheses, so that terms may be
+  // grouped from its very start to its very end: ("a" = "b") or ("c" = "d").
+  std::string wrapped = "(" + std::string(text) + ")";
+  ParseContext ctx{wrapped};
+  ctx.depth = -1;  // the added pair does not count against the nesting a text may use
   std::optional<bool> value = ParseExpression(ctx);
   // A ")" without its "(" ends the expression early and is left over.
   if (!value || !ctx.AtEnd()) return "ERROR";

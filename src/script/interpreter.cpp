@@ -33,9 +33,42 @@ Interpreter::Interpreter(const CompiledScript& script, TVariableManager& variabl
       host_(host),
       services_(services),
       commands_(std::move(commands)),
-      parameterSet_(script.Parameters()) {}
+      parameterSet_(script.Parameters()),
+      loggedInput_(variables, {"LOGGED"}),
+      silentInput_(variables, {"SILENT"}),
+      titleInput_(variables, {"TITLE"}),
+      logoInput_(variables, {"KUVOLOGO"}),
+      overrideInput_(variables, {"OVERRIDECACHE"}),
+      languageInput_(variables, {"LANGUAGE"}),
+      cacheInputs_(variables, {"ALLUSERS", "OVERRIDECACHE", "PRODUCTCODE", "REVISIONCODE", "TITLE"}),
+      cancelInputs_(variables, {"KUVO_IsCancelled"}),
+      progressInputs_(variables, {"PROGRESSTEXT", "PROGRESS"}),
+      date_(variables, "DATE"),
+      time_(variables, "TIME"),
+      uninstallLink_(variables, "UNINSTALLLINK"),
+      engineCache_(variables, "ENGINECACHE"),
+      abort_(variables, "ABORT", KeptVariable::Rule::Set) {}
 
-const std::string& Interpreter::CurrentGuid() const { return script_.CommandGuid(current_); }
+const Interpreter::ResolvedName& Interpreter::Resolve(uint32_t id) {
+  while (resolved_.size() <= id) {
+    const std::string& name = script_.commandNames.Distinct(static_cast<uint32_t>(resolved_.size()));
+    ResolvedName r;
+    r.plugin = script_.IsPluginCommand(name);
+    r.handler = commands_.Find(name);
+    r.variablesOnly = !r.plugin && commands_.EffectOf(name) == CommandEffect::VariablesOnly;
+    r.ignore = name == "Ignore";
+    resolved_.push_back(r);
+  }
+  return resolved_[id];
+}
+
+const std::string& Interpreter::CurrentGuid() const {
+  if (currentGuidIndex_ != current_) {
+    currentGuid_.assign(script_.CommandGuid(current_));
+    currentGuidIndex_ = current_;
+  }
+  return currentGuid_;
+}
 
 std::string Interpreter::Param(size_t k) const { return Parameter(parameterSet_, CurrentGuid(), k); }
 
@@ -163,11 +196,16 @@ Interpreter::Start Interpreter::StartRun() {
   services_.AddSelectedComponentSizes();
   services_.LoadCacheLists(WithTrailingBackslash(vars_.Get("ENGINECACHE")) + ExtractFileBaseName(session_.msiPath));
 
+  // The resume entry is named by characters 2 to 9 of the product code. Without a
+  // product code there is no entry of ours: an empty name would be the keys' default
+  // values, which belong to others.
   std::string resumeName = productCode_.size() >= 9 ? productCode_.substr(1, 8) : productCode_;
-  for (auto hive : {EngineHost::Hive::CurrentUser, EngineHost::Hive::LocalMachine})
-    for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"})
-      host_.DeleteRegistryValue(hive, key, resumeName);
+  if (!resumeName.empty()) {
+    for (auto hive : {EngineHost::Hive::CurrentUser, EngineHost::Hive::LocalMachine})
+      for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"})
+        host_.DeleteRegistryValue(hive, key, resumeName);
+  }
 
   bool native = IsTrue(vars_.Get("NATIVE_ENGINE"));
   for (size_t i = 0; i < script_.CommandCount(); ++i)
@@ -335,14 +373,18 @@ void Interpreter::SetInitializationVariables() {
 // Loop head
 
 void Interpreter::RefreshEngineSettings() {
-  Trace().SetFile(vars_.Get("LOGGED"));
-  session_.silent = IsTrue(vars_.Get("SILENT"));
-  vars_.SetSilent(session_.silent);
-  session_.captionTitle = vars_.Get("TITLE");
-  session_.branding = EqualsNoCase(vars_.Get("KUVOLOGO"), "TRUE");
+  if (loggedInput_.Changed()) Trace().SetFile(vars_.Get("LOGGED"));
+  if (silentInput_.Changed()) {
+    session_.silent = IsTrue(vars_.Get("SILENT"));
+    vars_.SetSilent(session_.silent);
+  }
+  if (titleInput_.Changed()) session_.captionTitle = vars_.Get("TITLE");
+  if (logoInput_.Changed()) session_.branding = EqualsNoCase(vars_.Get("KUVOLOGO"), "TRUE");
 }
 
 void Interpreter::ApplyOverrideCache() {
+  if (!overrideInput_.Changed() && !overrideRetry_) return;
+  overrideRetry_ = false;
   std::string requested = vars_.Get("OVERRIDECACHE");
   if (requested.empty() || requested == lastOverrideCache_) return;
   std::string folder = WithTrailingBackslash(requested);
@@ -350,42 +392,69 @@ void Interpreter::ApplyOverrideCache() {
   if (host_.ForceFolder(folder, created)) {
     vars_.SetVariable("OVERRIDECACHE", folder, tag::kCommandLine);
     Bootstrap();
+    MachineStateChanged();
     lastOverrideCache_ = folder;
     for (auto it = created.rbegin(); it != created.rend(); ++it) host_.RemoveFolder(*it);
   } else {
     for (auto it = created.rbegin(); it != created.rend(); ++it) host_.RemoveFolder(*it);
     vars_.SetVariable("OVERRIDECACHE", "", tag::kFailedCacheOverride);
     lastOverrideCache_.clear();
+    // A command-line value that silent mode protects stays: try it again before
+    // every command, as long as it stands.
+    overrideRetry_ = !vars_.Get("OVERRIDECACHE").empty();
   }
 }
 
 void Interpreter::RecomputeCacheVariables() {
-  bool allUsers = IsTrue(vars_.Get("ALLUSERS"));
-  if (script_.layout == 3) {
-    auto hive = allUsers ? EngineHost::Hive::LocalMachine : EngineHost::Hive::CurrentUser;
-    std::string link = FirstQuoted(host_.ReadRegistryString(hive, kUninstallKey + vars_.Get("TITLE"), "UninstallString"));
-    vars_.DefineVariable("UNINSTALLLINK", link, tag::kInitialization);
-    vars_.DefineVariable("ENGINECACHE", ExtractFileDir(link), tag::kInitialization);
-    return;
+  if (cacheInputs_.Changed() || machineEpoch_ != seenMachineEpoch_) {
+    bool allUsers = IsTrue(vars_.Get("ALLUSERS"));
+    if (script_.layout == 3) {
+      auto hive = allUsers ? EngineHost::Hive::LocalMachine : EngineHost::Hive::CurrentUser;
+      uninstallLinkValue_ =
+          FirstQuoted(host_.ReadRegistryString(hive, kUninstallKey + vars_.Get("TITLE"), "UninstallString"));
+      engineCacheValue_ = ExtractFileDir(uninstallLinkValue_);
+    } else {
+      engineCacheValue_ = CacheFolderFor(allUsers);
+      uninstallLinkValue_ = engineCacheValue_ + ExtractFileName(session_.programPath);
+    }
   }
-  std::string cache = CacheFolderFor(allUsers);
-  vars_.DefineVariable("UNINSTALLLINK", cache + ExtractFileName(session_.programPath), tag::kInitialization);
-  vars_.DefineVariable("ENGINECACHE", cache, tag::kInitialization);
+  uninstallLink_.Keep(uninstallLinkValue_, tag::kInitialization);
+  engineCache_.Keep(engineCacheValue_, tag::kInitialization);
 }
 
-void Interpreter::LoopHead() {
-  if (host_.TickCount() - lastPump_ > kPumpInterval) Pump();
+void Interpreter::RefreshLoopHeadValues(bool secondMoved) {
   RefreshEngineSettings();
   ApplyOverrideCache();
-  vars_.DefineVariable("DATE", host_.ShortDate(), tag::kInitialization);
-  vars_.DefineVariable("TIME", host_.LongTime(), tag::kInitialization);
-  std::string language = vars_.Get("LANGUAGE");
-  if (!language.empty() && language != loadedLanguage_) {
-    if (!services_.LoadLanguage(language)) language.clear();
-    loadedLanguage_ = language;
-    vars_.DefineVariable("LANGUAGE", language, tag::kInitialization);
+  if (secondMoved) {
+    dateText_ = host_.ShortDate();
+    timeText_ = host_.LongTime();
+  }
+  date_.Keep(dateText_, tag::kInitialization);
+  time_.Keep(timeText_, tag::kInitialization);
+  if (languageInput_.Changed()) {
+    std::string language = vars_.Get("LANGUAGE");
+    if (!language.empty() && language != loadedLanguage_) {
+      if (!services_.LoadLanguage(language)) language.clear();
+      loadedLanguage_ = language;
+      vars_.DefineVariable("LANGUAGE", language, tag::kInitialization);
+    }
   }
   RecomputeCacheVariables();
+  seenMachineEpoch_ = machineEpoch_;
+  seenWatched_ = vars_.WatchedGeneration();
+}
+
+// Every command sees current values, but only what changed is computed again: a
+// command that touched none of the inputs costs two clock reads here.
+void Interpreter::LoopHead() {
+  if (host_.TickCount() - lastPump_ > kPumpInterval) Pump();
+  uint64_t second = host_.ClockSecond();
+  bool secondMoved = second != seenSecond_;
+  if (secondMoved || vars_.WatchedGeneration() != seenWatched_ || machineEpoch_ != seenMachineEpoch_ ||
+      overrideRetry_) {
+    seenSecond_ = second;
+    RefreshLoopHeadValues(secondMoved);
+  }
   SkipBlocks();
 }
 
@@ -398,29 +467,50 @@ bool Interpreter::Fetch() {
     current_ = next_++;
     currentName_ = script_.CommandName(current_);
   }
-  vars_.SetVariable("ABORT", BoolText(IsTrue(vars_.Get("KUVO_IsCancelled"))), tag::kCancelState);
-  if (services_.ProgressShown()) {
-    std::string text = vars_.Get("PROGRESSTEXT");
-    int progress = ParseInt32(vars_.Get("PROGRESS")).value_or(0);
-    if (text != lastProgressText_ || progress != lastProgress_) {
-      lastProgressText_ = text;
-      lastProgress_ = progress;
-      services_.RefreshProgress(text, std::max(0, std::min(100, progress)));
-    }
-  }
+  RefreshCancelAndProgress();
   return true;
 }
 
+void Interpreter::RefreshCancelAndProgress() {
+  bool changed = vars_.WatchedGeneration() != seenWatchedAtFetch_;
+  if (changed) {
+    cancelInputs_.Changed();
+    abort_.Keep(BoolText(IsTrue(vars_.Get("KUVO_IsCancelled"))), tag::kCancelState);
+  }
+  bool progressChanged = changed && progressInputs_.Changed();
+  if (services_.ProgressShown()) {
+    if (progressChanged || !progressWasShown_) {
+      std::string text = vars_.Get("PROGRESSTEXT");
+      int progress = ParseInt32(vars_.Get("PROGRESS")).value_or(0);
+      if (text != lastProgressText_ || progress != lastProgress_) {
+        lastProgressText_ = text;
+        lastProgress_ = progress;
+        services_.RefreshProgress(text, std::max(0, std::min(100, progress)));
+      }
+    }
+    progressWasShown_ = true;
+  } else {
+    progressWasShown_ = false;
+  }
+  seenWatchedAtFetch_ = vars_.WatchedGeneration();
+}
+
 bool Interpreter::IsSkippable(size_t index) const {
-  return script_.IsDisabled(index) || script_.CommandName(index) == "Ignore";
+  if (script_.IsDisabled(index)) return true;
+  uint32_t id = script_.commandNames.Id(index);
+  if (id < resolved_.size()) return resolved_[id].ignore;
+  return script_.CommandName(index) == "Ignore";
 }
 
 void Interpreter::Dispatch() {
-  if (script_.IsPluginCommand(currentName_)) {
+  const ResolvedName& r = Resolve(script_.commandNames.Id(current_));
+  if (r.plugin) {
+    MachineStateChanged();
     services_.RunPlugin(*this);
     return;
   }
-  if (const CommandHandler* handler = commands_.Find(currentName_)) (*handler)(*this);
+  if (!r.variablesOnly) MachineStateChanged();
+  if (r.handler) (*r.handler)(*this);
 }
 
 // ---------------------------------------------------------------------------

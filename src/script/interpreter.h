@@ -11,6 +11,7 @@
 
 #include "script/command_table.h"
 #include "script/compiled_script.h"
+#include "script/derived_values.h"
 #include "script/engine_host.h"
 #include "script/session.h"
 #include "script/variables.h"
@@ -153,6 +154,12 @@ class Interpreter {
   // Pumps window messages (used by long scans too).
   void Pump();
 
+  // Something this run did may have changed what the installer cache folders are
+  // derived from (the cache registration, the uninstall entry): the loop head
+  // computes ENGINECACHE and UNINSTALLLINK again before the next command. Commands
+  // not registered as working on variables only count as such by themselves.
+  void MachineStateChanged() { ++machineEpoch_; }
+
  private:
   enum class Start { Run, Stop, CompileFailed };
   Start StartRun();
@@ -165,9 +172,11 @@ class Interpreter {
   void Dispatch();
   void ReportRunTimeError(const std::string& text);
   void EndOfRun();
+  void RefreshLoopHeadValues(bool secondMoved);
   void RefreshEngineSettings();
   void ApplyOverrideCache();
   void RecomputeCacheVariables();
+  void RefreshCancelAndProgress();
   std::string CacheFolderFor(bool allUsers);
   std::string DataFilePath(const std::string& cacheFolder) const;
   void LoadDataFile();
@@ -182,6 +191,32 @@ class Interpreter {
   ParameterSet parameterSet_;
   bool ended_ = false;
 
+  // Dispatch, resolved once per distinct command name (CommandNameList::Id).
+  struct ResolvedName {
+    const CommandHandler* handler = nullptr;
+    bool plugin = false;
+    bool variablesOnly = false;
+    bool ignore = false;  // "Ignore": skipped like a disabled command
+  };
+  std::vector<ResolvedName> resolved_;
+  const ResolvedName& Resolve(uint32_t id);
+
+  // Loop-head values, each computed again only when its inputs changed (see
+  // derived_values.h): the watched generation says whether any input or kept
+  // variable was touched, the clock's second and the machine epoch cover the rest.
+  uint64_t seenWatched_ = 0;
+  uint64_t seenSecond_ = 0;
+  uint64_t machineEpoch_ = 1;
+  uint64_t seenMachineEpoch_ = 0;
+  uint64_t seenWatchedAtFetch_ = 0;
+  bool overrideRetry_ = false;  // a failed override whose variable could not be cleared
+  VariableInputs loggedInput_, silentInput_, titleInput_, logoInput_, overrideInput_, languageInput_;
+  VariableInputs cacheInputs_, cancelInputs_, progressInputs_;
+  KeptVariable date_, time_, uninstallLink_, engineCache_, abort_;
+  std::string dateText_, timeText_;
+  bool progressWasShown_ = false;
+  std::string uninstallLinkValue_, engineCacheValue_;
+
   // Run values the bootstrap step sets.
   std::string productCode_;
   std::string revisionCode_;
@@ -193,6 +228,9 @@ class Interpreter {
   std::string lastProgressText_;
   int lastProgress_ = -1;
   std::string singleInstanceMarker_;
+  // The current command's GUID, copied out of the script when first asked for.
+  mutable std::string currentGuid_;
+  mutable size_t currentGuidIndex_ = SIZE_MAX;
 };
 
 }  // namespace qm

@@ -12,45 +12,68 @@ namespace {
 // The compiled script, one section after the other. Lists end at a line that is
 // exactly "$"; single-line items take one line whatever it holds. A text that ends
 // before the last section is a load failure: the lists have no other end marker.
+// The big lists become views into the text; the small ones are copied out.
 class SectionReader {
  public:
-  explicit SectionReader(std::string_view text) : text_(text) {}
+  explicit SectionReader(SharedText text) : text_(std::move(text)), view_(*text_) {}
 
   std::vector<std::string> List(int section) {
     std::vector<std::string> items;
     for (;;) {
-      std::string line = Next(section);
+      std::string_view line = Next(section);
       if (line == "$") return items;
-      items.push_back(std::move(line));
+      items.emplace_back(line);
     }
   }
 
-  std::string Line(int section) { return Next(section); }
+  // The starts of a list's lines, and the start of its terminating "$" line.
+  std::vector<uint32_t> Starts(int section) {
+    std::vector<uint32_t> starts;
+    for (;;) {
+      uint32_t start = static_cast<uint32_t>(pos_);
+      std::string_view line = Next(section);
+      starts.push_back(start);
+      if (line == "$") return starts;
+    }
+  }
+
+  LineList Lines(int section) { return LineList::View(text_, Starts(section)); }
+
+  CommandNameList Names(int section) {
+    CommandNameList names;
+    for (;;) {
+      std::string_view line = Next(section);
+      if (line == "$") return names;
+      names.push_back(line);
+    }
+  }
+
+  std::string Line(int section) { return std::string(Next(section)); }
 
   int32_t Int32(int section) {
-    std::string line = Next(section);
+    std::string_view line = Next(section);
     auto value = ParseInt32(line);
-    if (!value) Fail(section, "'" + line + "' is not a valid integer value");
+    if (!value) Fail(section, "'" + std::string(line) + "' is not a valid integer value");
     return *value;
   }
 
   int64_t Int64(int section) {
-    std::string line = Next(section);
+    std::string_view line = Next(section);
     auto value = ParseInt64(line);
-    if (!value) Fail(section, "'" + line + "' is not a valid integer value");
+    if (!value) Fail(section, "'" + std::string(line) + "' is not a valid integer value");
     return *value;
   }
 
  private:
-  std::string Next(int section) {
-    if (pos_ >= text_.size()) Fail(section, "unexpected end of the compiled script");
-    size_t end = text_.find_first_of("\r\n", pos_);
-    std::string line(text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_));
+  std::string_view Next(int section) {
+    if (pos_ >= view_.size()) Fail(section, "unexpected end of the compiled script");
+    size_t end = view_.find_first_of("\r\n", pos_);
+    std::string_view line = view_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
     if (end == std::string_view::npos) {
-      pos_ = text_.size();
+      pos_ = view_.size();
     } else {
       pos_ = end + 1;
-      if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      if (view_[end] == '\r' && pos_ < view_.size() && view_[pos_] == '\n') ++pos_;
     }
     ++line_;
     return line;
@@ -61,27 +84,37 @@ class SectionReader {
                       std::to_string(line_ + 1) + ": " + what);
   }
 
-  std::string_view text_;
+  SharedText text_;
+  std::string_view view_;
   size_t pos_ = 0;
   size_t line_ = 0;
 };
 
+// Where each command's parameter block starts: the first line equal to its GUID,
+// which is where the accessor reads it. Only these lines end a block: a parameter
+// that happens to equal another command's GUID found earlier is a parameter.
+std::vector<uint32_t> BlockStarts(const CompiledScript& s) {
+  std::vector<uint32_t> starts;
+  starts.reserve(s.commandGuids.size());
+  for (std::string_view guid : s.commandGuids) {
+    long at = s.parameters.IndexOf(guid);
+    if (at >= 0) starts.push_back(static_cast<uint32_t>(at));
+  }
+  return starts;
+}
+
 }  // namespace
 
-CompiledScript ParseScript(std::string_view text) {
-  SectionReader in(text);
+CompiledScript ParseScript(std::string text) {
+  if (text.size() > kMaxIndexedText) throw ScriptError("The compiled script is too large");
+  auto shared = std::make_shared<std::string>(std::move(text));
+  SectionReader in(shared);
   CompiledScript s;
-  s.commandNames = in.List(1);
-  s.commandGuids = in.List(2);
-  std::vector<std::string> parameters = in.List(3);
-  for (std::string& line : parameters)
-    if (EqualsNoCase(line, "$WILD_DOLLAR$") || EqualsNoCase(line, "$DOLLAR$")) line = "$";
-  s.parameters.Assign(std::move(parameters));
-  std::vector<size_t> blockStarts;
-  for (const std::string& guid : s.commandGuids)
-    for (size_t at : s.parameters.IndicesOf(guid)) blockStarts.push_back(at);
-  s.parameters.SetBlockStarts(std::move(blockStarts));
-  s.disabledFlags = in.List(4);
+  s.commandNames = in.Names(1);
+  s.commandGuids = in.Lines(2);
+  s.parameters.Assign(in.Lines(3), true);
+  s.parameters.SetBlockStarts(BlockStarts(s));
+  s.disabledFlags = in.Lines(4);
   s.productCode = in.Line(5);
   s.title = in.Line(6);
   s.pluginCommands = in.List(7);
@@ -92,21 +125,23 @@ CompiledScript ParseScript(std::string_view text) {
   s.comments = in.Line(12);
   s.version = in.Line(13);
   s.webMediaPasswords = in.List(14);
-  s.sourceFolders = in.List(15);
+  s.sourceFolders = in.Lines(15);
   s.layout = in.Int32(16);
   s.componentSizes = in.List(17);
   s.revisionCode = in.Line(18);
   s.webMediaFileMap = in.List(19);
   s.languageSelection = in.Line(20) == "TRUE";
   s.defaultLanguage = in.Line(21);
-  s.commandHeaders.Assign(in.List(22));
+  s.commandHeaders.Assign(in.Lines(22), false);
   s.compilerVariables = in.List(23);
   s.codePage = in.Int32(24);
-  s.sourceMap = in.List(25);
+  s.sourceMap = in.Lines(25);
   s.payloadTotal = in.Int64(26);
   s.nativeFiles = in.List(27);
   return s;
 }
+
+CompiledScript ParseScript(std::string_view text) { return ParseScript(std::string(text)); }
 
 CompiledScript LoadScript(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -114,7 +149,7 @@ CompiledScript LoadScript(const std::string& path) {
   std::ostringstream content;
   content << file.rdbuf();
   if (file.bad()) throw ScriptError("Cannot read file \"" + path + "\"");
-  return ParseScript(content.str());
+  return ParseScript(std::move(content).str());
 }
 
 }  // namespace qm

@@ -10,7 +10,10 @@
 namespace qm {
 
 // Parses the whole text of a compiled script. Fails with a ScriptError naming the
-// section and line when the text ends early or an integer line is malformed.
+// section and line when the text ends early or an integer line is malformed. The
+// loaded script keeps the text (its lists are views into it): hand it over rather
+// than copy it when it is big.
+CompiledScript ParseScript(std::string text);
 CompiledScript ParseScript(std::string_view text);
 
 // Reads the file at path (a local file name in the ANSI code page) and parses it.

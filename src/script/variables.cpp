@@ -1,8 +1,10 @@
 #include "script/variables.h"
 
 #include "script/comma_text.h"
+#include "script/trace_log.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qm {
 
@@ -11,20 +13,28 @@ TVariableManager& Variables() {
   return store;
 }
 
+void TVariableManager::Stamped(Entry& entry) {
+  entry.stamp = ++stampCounter_;
+  if (entry.watched) watchedGeneration_.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void TVariableManager::Put(std::string_view name, std::string_view value) {
   if (name.empty()) return;
   std::lock_guard<std::mutex> guard(lock_);
   auto it = values_.find(name);
-  if (it != values_.end())
-    it->second.assign(value);  // the name keeps the case of its first assignment
-  else
-    values_.emplace(std::string(name), std::string(value));
+  if (it != values_.end()) {
+    it->second.value.assign(value);  // the name keeps the case of its first assignment
+  } else {
+    it = values_.emplace(std::string(name), Entry{std::string(value)}).first;
+    it->second.watched = watched_.count(name) != 0;
+  }
+  Stamped(it->second);
 }
 
 std::string TVariableManager::Get(std::string_view name) const {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = values_.find(name);
-  return it == values_.end() ? std::string() : it->second;
+  return it == values_.end() ? std::string() : it->second.value;
 }
 
 bool TVariableManager::Exists(std::string_view name) const {
@@ -36,18 +46,37 @@ bool TVariableManager::Lookup(std::string_view name, std::string& value) const {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = values_.find(name);
   if (it == values_.end()) return false;
-  value = it->second;
+  value = it->second.value;
   return true;
+}
+
+uint64_t TVariableManager::Stamp(std::string_view name) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = values_.find(name);
+  return it == values_.end() ? 0 : it->second.stamp;
+}
+
+void TVariableManager::Watch(std::string_view name) {
+  std::lock_guard<std::mutex> guard(lock_);
+  watched_.emplace(std::string(name), true);
+  auto it = values_.find(name);
+  if (it != values_.end()) it->second.watched = true;
+  watchedGeneration_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TVariableManager::Remove(std::string_view name) {
   std::lock_guard<std::mutex> guard(lock_);
-  values_.erase(std::string(name));
+  auto it = values_.find(name);
+  if (it == values_.end()) return;
+  if (it->second.watched) watchedGeneration_.fetch_add(1, std::memory_order_acq_rel);
+  values_.erase(it);
 }
 
 void TVariableManager::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   values_.clear();
+  reportedCuts_.clear();
+  watchedGeneration_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 size_t TVariableManager::Count() const {
@@ -59,9 +88,9 @@ std::string TVariableManager::Snapshot() const {
   std::vector<std::string> items;
   std::lock_guard<std::mutex> guard(lock_);
   items.reserve(values_.size() * 2);
-  for (const auto& [name, value] : values_) {
+  for (const auto& [name, entry] : values_) {
     items.push_back(name);
-    items.push_back(value);
+    items.push_back(entry.value);
   }
   return ToCommaText(items);
 }
@@ -72,8 +101,20 @@ void TVariableManager::Restore(std::string_view commaText) {
   values_.clear();
   for (size_t i = 0; i + 1 < items.size(); i += 2) {
     if (items[i].empty()) continue;
-    values_.insert_or_assign(std::move(items[i]), std::move(items[i + 1]));
+    Entry& entry = values_.insert_or_assign(std::move(items[i]), Entry{std::move(items[i + 1])}).first->second;
+    entry.stamp = ++stampCounter_;
   }
+  for (auto& [name, entry] : values_) entry.watched = watched_.count(name) != 0;
+  watchedGeneration_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TVariableManager::ReportCut(std::string_view name, const char* why) const {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!reportedCuts_.emplace(std::string(name), true).second) return;
+  }
+  // The name only: values may be secrets.
+  Trace().Write(std::string("      <") + why + ">" + std::string(name) + "</" + why + ">");
 }
 
 // Expansion scans for "$", takes the text up to the next "$" as a name and, when a
@@ -84,14 +125,33 @@ void TVariableManager::Restore(std::string_view commaText) {
 // time in proportion to what it produces.
 //
 // Inserted regions are tracked as a stack of "remaining length at which the region
-// ends", so the nesting depth of a reference is known: a value that (through other
-// values) contains its own reference stops at kMaxExpansionDepth instead of growing
-// for ever.
-std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted, int& substitutions) const {
+// ends" with the name whose value they hold, so the names a reference lies inside
+// are known: a reference to one of them is a cycle and stays as written. Nothing
+// else limits how deep or how many references expand, but the size of the output
+// and the text inserted on the way.
+struct TVariableManager::ExpandState {
+  size_t inserted = 0;
+  // Names whose value is being scanned (innermost last), across quoted values too;
+  // a name is there at most once, as a second time would be a cycle.
+  std::vector<std::string> active;
+  std::unordered_set<std::string, NoCaseHash, NoCaseEqual> activeSet;
+  bool IsActive(const std::string& name) const { return !active.empty() && activeSet.count(name) != 0; }
+  void Push(std::string name) {
+    activeSet.insert(name);
+    active.push_back(std::move(name));
+  }
+  void Pop() {
+    activeSet.erase(active.back());
+    active.pop_back();
+  }
+};
+
+std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted, ExpandState& state) const {
   if (text.find('$') == std::string_view::npos) return std::string(text);
   std::string out;
   std::string rest(text.rbegin(), text.rend());  // reversed: the next character is rest.back()
-  std::vector<size_t> regionEnds;                // innermost last
+  std::vector<size_t> regionEnds;                // innermost last, parallel to the names it pushed
+  const size_t outerActive = state.active.size();
   std::string value;
   auto moveToOut = [&](size_t keep) {  // moves all of rest above index keep to the output
     out.append(rest.rbegin(), rest.rend() - static_cast<std::ptrdiff_t>(keep));
@@ -103,23 +163,36 @@ std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted, int
     moveToOut(a + 1);  // rest.back() is now the opening "$"
     size_t b = rest.rfind('$', a - 1);
     if (b == std::string::npos) break;  // no closing "$": nothing more can expand
-    while (!regionEnds.empty() && regionEnds.back() >= a + 1) regionEnds.pop_back();
+    while (!regionEnds.empty() && regionEnds.back() >= a + 1) {
+      regionEnds.pop_back();
+      state.Pop();
+    }
     std::string name(rest.rbegin() + 1, rest.rend() - static_cast<std::ptrdiff_t>(b) - 1);
-    bool allowed = static_cast<int>(regionEnds.size()) < kMaxExpansionDepth &&
-                   substitutions < kMaxSubstitutions;
-    if (!allowed || name.empty() || !Lookup(name, value) ||
-        out.size() + b + value.size() > kMaxExpandedLength) {
+    bool expand = !name.empty() && Lookup(name, value);
+    if (expand && state.IsActive(name)) {
+      ReportCut(name, "CyclicVariable");
+      expand = false;
+    }
+    if (expand && (out.size() + b + value.size() > kMaxExpandedLength ||
+                   state.inserted + value.size() > kMaxInsertedText)) {
+      ReportCut(name, "ExpansionTooLong");
+      expand = false;
+    }
+    if (!expand) {
       moveToOut(b + 1);  // the closing "$" may open the next reference
       continue;
     }
     rest.resize(b);  // drop the reference
-    ++substitutions;
+    state.inserted += value.size();
     if (quoted) {
       // The value is expanded on its own and then quoted as a whole, and the scan goes
       // on after it: rescanning inside the quotes would let a nested reference insert
       // a second quoted text into the first and so end the string early.
+      state.Push(name);
+      std::string expanded = ExpandImpl(value, false, state);
+      state.Pop();
       out.push_back('"');
-      for (char c : ExpandImpl(value, false, substitutions)) {
+      for (char c : expanded) {
         if (c == '"') out.push_back('"');
         out.push_back(c);
       }
@@ -128,20 +201,22 @@ std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted, int
     }
     for (size_t& end : regionEnds) end = std::min(end, b);
     regionEnds.push_back(b);
+    state.Push(std::move(name));
     rest.append(value.rbegin(), value.rend());
   }
   moveToOut(0);
+  while (state.active.size() > outerActive) state.Pop();
   return out;
 }
 
 std::string TVariableManager::Expand(std::string_view text) const {
-  int substitutions = 0;
-  return ExpandImpl(text, false, substitutions);
+  ExpandState state;
+  return ExpandImpl(text, false, state);
 }
 
 std::string TVariableManager::ExpandQuoted(std::string_view text) const {
-  int substitutions = 0;  // one budget for the text and the values quoted into it
-  return ExpandImpl(text, true, substitutions);
+  ExpandState state;  // one budget for the text and the values quoted into it
+  return ExpandImpl(text, true, state);
 }
 
 std::string TVariableManager::ExpandPath(std::string_view text) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -42,7 +43,18 @@ class TVariableManager {
   std::string Snapshot() const;
   void Restore(std::string_view commaText);
 
-  // Reference expansion ("$NAME$" -> value, rescanning inserted values).
+  // Change tracking, so that values derived from variables are computed again only
+  // when their inputs changed. Every write, creation or removal of a variable gives
+  // it a new stamp (0: absent). Writes to watched names also advance the watched
+  // generation, so one comparison tells whether any of them changed. Names stay
+  // watched across Clear().
+  uint64_t Stamp(std::string_view name) const;
+  void Watch(std::string_view name);
+  uint64_t WatchedGeneration() const { return watchedGeneration_.load(std::memory_order_acquire); }
+
+  // Reference expansion ("$NAME$" -> value, rescanning inserted values). A reference
+  // met again inside its own expansion is a cycle: it stays as written (with a trace
+  // line). Anything else expands fully, up to kMaxExpandedLength of output.
   std::string Expand(std::string_view text) const;
   // Like Expand, but every inserted value (itself fully expanded) is enclosed in
   // double quotes with its own double quotes doubled, so a value can never end the
@@ -68,19 +80,30 @@ class TVariableManager {
   // Applies the command-line assignments in order with the command line's tag.
   void ApplyCommandLineAssignments();
 
-  // Bounds of expansion: a value that refers back to itself is expanded at most this
-  // many levels deep, and one expansion performs at most this many substitutions.
-  static constexpr int kMaxExpansionDepth = 32;
-  static constexpr int kMaxSubstitutions = 4096;
+  // Bounds of expansion: the output, and the text inserted on the way (values made
+  // only of references to empty values produce nothing but still cost work).
   static constexpr size_t kMaxExpandedLength = 8u << 20;
+  static constexpr size_t kMaxInsertedText = 4 * kMaxExpandedLength;
 
  private:
-  std::string ExpandImpl(std::string_view text, bool quoted, int& substitutions) const;
+  struct Entry {
+    std::string value;
+    uint64_t stamp = 0;
+    bool watched = false;
+  };
+  struct ExpandState;
+  std::string ExpandImpl(std::string_view text, bool quoted, ExpandState& state) const;
   bool Lookup(std::string_view name, std::string& value) const;
   bool IsProtected(std::string_view upperName, std::string_view sourceTag) const;
+  void Stamped(Entry& entry);  // under the lock
+  void ReportCut(std::string_view name, const char* why) const;
 
   mutable std::mutex lock_;
-  std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> values_;
+  std::unordered_map<std::string, Entry, NoCaseHash, NoCaseEqual> values_;
+  std::unordered_map<std::string, bool, NoCaseHash, NoCaseEqual> watched_;  // name -> true
+  uint64_t stampCounter_ = 0;
+  std::atomic<uint64_t> watchedGeneration_{1};
+  mutable std::unordered_map<std::string, bool, NoCaseHash, NoCaseEqual> reportedCuts_;
   std::vector<Assignment> commandLine_;  // set once at start-up, before any thread
   std::atomic<bool> silent_{false};
 };

@@ -25,13 +25,22 @@ bool FolderExists(const std::string& path) {
 
 bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path) { return ReadFilePart(path, 0, SIZE_MAX); }
+
+std::optional<std::string> ReadFilePart(const std::string& path, unsigned long long offset, size_t maxBytes) {
   UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-  std::string data(static_cast<size_t>(size.QuadPart), '\0');
+  if (!::GetFileSizeEx(file.get(), &size)) return std::nullopt;
+  unsigned long long total = static_cast<unsigned long long>(size.QuadPart);
+  unsigned long long left = offset < total ? total - offset : 0;
+  if (left > maxBytes) left = maxBytes;
+  if (left > 0x7FFFFFFF) return std::nullopt;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (left > 0 && !::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+  std::string data(static_cast<size_t>(left), '\0');
   size_t done = 0;
   while (done < data.size()) {
     DWORD chunk = 0;

@@ -14,6 +14,9 @@ bool PathExists(const std::string& path);
 
 // Reads a whole file; empty optional when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// Reads at most maxBytes from offset on (fewer at the end of the file); empty
+// optional when the file cannot be opened or read.
+std::optional<std::string> ReadFilePart(const std::string& path, unsigned long long offset, size_t maxBytes);
 // Writes a file whole: the data goes to a temporary name beside it first and then
 // replaces the target, so a failure never leaves a half-written file behind.
 bool WriteWholeFile(const std::string& path, const std::string& data);

@@ -105,6 +105,8 @@ class Library {
   ~Library() { Reset(); }
 
   static Library Load(const char* path) { return Library(::LoadLibraryA(path)); }
+  // A system library by file name, from the system folder only (library_search.h).
+  static Library LoadSystem(const char* name);
   HMODULE get() const { return module_; }
   explicit operator bool() const { return module_ != nullptr; }
   template <typename F>
@@ -150,7 +152,7 @@ class ComPtr {
 // apartment the thread already has; every successful initialisation is balanced.
 class ComScope {
  public:
-  ComScope() : owned_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  explicit ComScope(DWORD model = COINIT_APARTMENTTHREADED) : owned_(SUCCEEDED(::CoInitializeEx(nullptr, model))) {}
   ~ComScope() {
     if (owned_) ::CoUninitialize();
   }

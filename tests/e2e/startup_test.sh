@@ -65,6 +65,33 @@ case "$1" in
     run un /s
     expect_eq "$rc" 11 "a command of a missing family ends the run with the run-time error code"
     ;;
+  picture_in_archive)
+    # A resource archive that brings its own picture for the preparing window: the
+    # window shows the one written at start, and extraction replaces it.
+    mkdir -p "$work/picture-support"
+    cp "$e2e_dir/../../src/bootstrap/resources/"*.png "$work/picture-support/quillmere.png"
+    build picture "$(source_with 'Comment: nothing to do')" "$work/picture-support"
+    run picture "$trace_arg"
+    expect_eq "$rc" 0 "exit code of a windowed start whose archive holds quillmere.png"
+    expect_contains "$trace" "    </ExtractArchive>" "extraction finished"
+    ;;
+  planted_libraries)
+    # Libraries the engine loads by name while it runs, planted beside the setup,
+    # must never load: Wine is told to prefer a library it finds on the search path
+    # to its own ("n,b"), so a planted one would load wherever the engine looked
+    # beside itself. A silent run and a windowed one. (Not uxtheme.dll: Wine's own
+    # common controls import it and resolve their imports beside the program.)
+    build planted "$(source_with 'Comment: nothing to do')"
+    names="dwmapi msi riched20"
+    for name in $names; do cp "$QM_BIN/planted_library.dll" "$work/planted/$name.dll"; done
+    planted_overrides="$WINEDLLOVERRIDES;$(echo $names | tr ' ' ',')=n,b"
+    for args in "/s" ""; do
+      WINEDLLOVERRIDES=$planted_overrides run planted $args
+      expect_eq "$rc" 0 "exit code of the run with [$args]"
+      expect_eq "$(cd "$work/planted" && ls *.loaded 2>/dev/null | tr '\n' ' ')" "" "planted libraries loaded by the run with [$args]"
+      rm -f "$work/planted"/*.loaded
+    done
+    ;;
   *)
     echo "unknown case $1" >&2
     exit 2

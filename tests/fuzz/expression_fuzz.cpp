@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string result = qm::EvaluateExpression(text);
   if (result != "TRUE" && result != "FALSE" && result != "ERROR") abort();
-  if (result != "ERROR" && std::count(text.begin(), text.end(), '(') < qm::kMaxExpressionNesting &&
+  if (result != "ERROR" && std::count(text.begin(), text.end(), '(') + 1 < qm::kMaxExpressionNesting &&
       qm::EvaluateExpression("(" + std::string(text) + ")") != result)
     abort();
   qm::IsValidExpression(text);

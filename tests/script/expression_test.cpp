@@ -100,7 +100,8 @@ TEST(ExpressionTest, ParenthesesAndBlanks) {
       {"\"a\"\t=\t\"a\"", "ERROR"},  // only the space character is a blank
       {R"("a" = "a"))", "ERROR"},    // a stray ")" is left over
       {R"(("a" = "a")", "ERROR"},
-      {R"("a" = "a") or ("b" = "b")", "ERROR"},  // unbalanced, even though it reads as two groups
+      // The text is evaluated inside a pair of parentheses, so this reads as two groups.
+      {R"("a" = "a") or ("b" = "b")", "TRUE"},
       {R"(("a" = "a") x)", "ERROR"},
       // Nothing to evaluate is an error, whatever the parentheses around it.
       {"", "ERROR"},
@@ -145,8 +146,12 @@ TEST(ExpressionTest, ValidityReadsDollarSignsAsQuotes) {
       {"$A = $B$", false},  // the quotes do not pair up
       {"", false},
       {R"("a" = "a")", true},
+      // The command evaluates the text inside parentheses; so does the check.
+      {R"($A$ = "x") or ($B$ = "y")", true},
+      {R"("a" = "a"))", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidExpression(c.text), c.valid) << c.text;
+  EXPECT_EQ(EvaluateExpression(R"("a" = "b") or ("c" = "c")"), "TRUE");
 }
 
 }  // namespace

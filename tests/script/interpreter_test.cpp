@@ -30,12 +30,29 @@ struct FakeHost : EngineHost {
   }
   std::string DefaultTargetBase(bool) override { return "C:\\Program Files\\"; }
   std::string CacheBase(bool) { return "C:\\Cache\\"; }
+  // A clock the test moves, and how often the date was formatted.
+  uint64_t second = 1000;
+  int dateCalls = 0;
+  uint64_t ClockSecond() override { return second; }
+  std::vector<std::string> deletedValues;  // hive/key/value
+  void DeleteRegistryValue(Hive hive, const std::string& key, const std::string& value) override {
+    deletedValues.push_back(std::to_string(static_cast<int>(hive)) + "/" + key + "/" + value);
+  }
+  std::string ShortDate() override {
+    ++dateCalls;
+    return "day" + std::to_string(second);
+  }
 };
 
 struct FakeServices : RunServices {
   std::string oldLog;
   std::vector<std::string> loadedDataFiles;
-  std::string CacheBase(bool allUsers) override { return allUsers ? "C:\\All\\" : "C:\\User\\"; }
+  std::string userBase = "C:\\User\\";
+  int cacheBaseCalls = 0;
+  std::string CacheBase(bool allUsers) override {
+    ++cacheBaseCalls;
+    return allUsers ? "C:\\All\\" : userBase;
+  }
   std::string NativeOldLog() override { return oldLog; }
   void LoadDataFile(const std::string& path) override { loadedDataFiles.push_back(path); }
 };
@@ -301,6 +318,9 @@ TEST_F(InterpreterTest, OlderRevisionsDataIsLoadedOnlyWhenTheScriptAsksForIt) {
 
 TEST_F(InterpreterTest, TraceTags) {
   std::string path = (std::filesystem::temp_directory_path() / "qm_interpreter_trace.txt").string();
+  // Another test of this process may have written the first trace line already, so
+  // this file is not emptied by its first line: start without it.
+  std::remove(path.c_str());
   Trace().SetFile(path);
   session.programFolder = "C:\\Media\\";
   TestScript s;
@@ -319,6 +339,76 @@ TEST_F(InterpreterTest, TraceTags) {
             "    <BootStrap>\r\n    </BootStrap>\r\n    <kuvo>\r\n    </kuvo>\r\n    <ExitScript>\r\n"
             "    </ExitScript>\r\n");
   std::remove(path.c_str());
+}
+
+TEST_F(InterpreterTest, LoopHeadComputesItsValuesOnlyWhenTheirInputsChange) {
+  // Test commands: one moves the clock (working on variables only), one changes the
+  // machine the cache folder is derived from (counted as changing the system).
+  TestScript s;
+  const std::string rev = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\";
+  s.commands = {
+      Set("D1", "$DATE$|$ENGINECACHE$"),
+      Set("ENGINECACHE", "tampered"),  // the loop head puts the computed value back
+      Set("D2", "$ENGINECACHE$"),
+      Set("ALLUSERS", "TRUE"),
+      Set("D3", "$ENGINECACHE$|$UNINSTALLLINK$"),
+      {"Advance Clock", {}},
+      Set("D4", "$DATE$"),
+      Set("ALLUSERS", "FALSE"),
+      {"Move Cache", {}},
+      Set("D5", "$ENGINECACHE$"),
+      Set("KUVO_IsCancelled", "TRUE"),
+      Set("D6", "$ABORT$"),
+  };
+  for (int i = 0; i < 1000; ++i) s.commands.push_back(Set("X", std::to_string(i)));
+  script = ParseScript(s.Text());
+  vars.Clear();
+  session.programPath = "C:\\Media\\setup.exe";
+  CommandTable table = MakeBaseCommandTable();
+  table.Add("Set Variable", TestSetVariable, CommandEffect::VariablesOnly);
+  table.Add("Advance Clock", [&](Interpreter&) { ++host.second; }, CommandEffect::VariablesOnly);
+  table.Add("Move Cache", [&](Interpreter&) { services.userBase = "D:\\Moved\\"; });
+  Interpreter interpreter(script, vars, session, host, services, std::move(table));
+  interpreter.Run();
+  EXPECT_EQ(vars.Get("D1"), "day1000|C:\\User\\" + rev);
+  EXPECT_EQ(vars.Get("D2"), "C:\\User\\" + rev);
+  EXPECT_EQ(vars.Get("D3"), "C:\\All\\" + rev + "|C:\\All\\" + rev + "setup.exe");
+  EXPECT_EQ(vars.Get("D4"), "day1001");
+  EXPECT_EQ(vars.Get("D5"), "D:\\Moved\\" + rev);
+  EXPECT_EQ(vars.Get("D6"), "TRUE");
+  // A thousand commands that touch none of the inputs cost no platform calls.
+  EXPECT_LE(host.dateCalls, 3);
+  EXPECT_LE(services.cacheBaseCalls, 8);
+}
+
+TEST_F(InterpreterTest, LoopScansOverDeeplyNestedLoopsNeedNoStack) {
+  // The outer loop runs once; its Wend scans back, and its While then scans forward,
+  // over a hundred thousand loops nested inside each other.
+  const int depth = 100000;
+  TestScript s;
+  s.commands = {Set("I", "0"), {"While", {"I", "0", "0", "FALSE"}}, Set("I", "1"), {"If", {"I", "0", "2", "FALSE"}}};
+  for (int i = 0; i < depth; ++i) s.commands.push_back({"While", {"I", "0", "9", "FALSE"}});
+  for (int i = 0; i < depth; ++i) s.commands.push_back({"Wend", {}});
+  s.commands.push_back({"End", {}});
+  s.commands.push_back({"Wend", {}});
+  s.commands.push_back(Set("DONE", "yes"));
+  EXPECT_EQ(Run(s), Interpreter::Outcome::Ended);
+  EXPECT_EQ(vars.Get("DONE"), "yes");
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(InterpreterTest, ResumeEntryCleanUpNeedsAProductCode) {
+  TestScript s;
+  s.commands = {Set("A", "1")};
+  Run(s);
+  ASSERT_EQ(host.deletedValues.size(), 4u);  // RunOnce and Run, in both hives
+  for (const std::string& deleted : host.deletedValues) EXPECT_EQ(deleted.substr(deleted.rfind('/')), "/11111111");
+  // Without a product code the name would be empty: the keys' default values, which
+  // are not ours to delete.
+  host.deletedValues.clear();
+  s.productCode = "";
+  Run(s);
+  EXPECT_TRUE(host.deletedValues.empty());
 }
 
 TEST(ForEachItemTest, TakesItems) {

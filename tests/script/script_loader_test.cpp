@@ -75,7 +75,7 @@ TEST(ScriptLoaderTest, ReadsEverySection) {
 TEST(ScriptLoaderTest, ParametersByGuid) {
   CompiledScript s = ParseScript(SampleScript());
   ParameterSet set = s.Parameters();
-  std::string guid2 = s.CommandGuid(1);
+  std::string guid2(s.CommandGuid(1));
   struct Case {
     size_t k;
     const char* expected;
@@ -137,6 +137,17 @@ TEST(ScriptLoaderTest, CompilerVariables) {
   EXPECT_LT(self.size(), 100u);
 }
 
+TEST(ScriptLoaderTest, CompilerVariableChainsOfAnyLengthExpand) {
+  // C0 = "<#C1#>", C1 = "<#C2#>", ... C39 = "end", listed in the order that needs
+  // the most rounds.
+  CompiledScript s;
+  for (int i = 39; i >= 0; --i) {
+    s.compilerVariables.push_back("C" + std::to_string(i));
+    s.compilerVariables.push_back(i == 39 ? "end" : "<#C" + std::to_string(i + 1) + "#>");
+  }
+  EXPECT_EQ(s.ExpandCompilerVariables("#C0#"), std::string(39, '<') + "end" + std::string(39, '>'));
+}
+
 TEST(ScriptLoaderTest, MalformedScriptsFailWithTheirPlace) {
   std::string good = SampleScript();
   struct Case {
@@ -169,6 +180,43 @@ TEST(ScriptLoaderTest, AcceptsLoneLineFeedsAndIgnoresTrailingData) {
   CompiledScript s = ParseScript(lf);
   EXPECT_EQ(s.CommandCount(), 2u);
   EXPECT_EQ(s.payloadTotal, 123);
+}
+
+TEST(ScriptLoaderTest, ParameterEqualToAnotherCommandsGuidStaysInTheBlock) {
+  // Command 1's block comes after command 2's and holds command 2's GUID as a
+  // parameter: that line is a parameter, and the lines after it are command 1's.
+  std::string text = SampleScript();
+  std::string block1 = "{00000000-0000-0000-0000-000000000001}\r\na comment\r\n";
+  text.replace(text.find(block1), block1.size(),
+               block1 + "{00000000-0000-0000-0000-000000000002}\r\nthird\r\n");
+  CompiledScript s = ParseScript(text);
+  ParameterSet set = s.Parameters();
+  EXPECT_EQ(Parameter(set, s.CommandGuid(0), 2), "{00000000-0000-0000-0000-000000000002}");
+  EXPECT_EQ(Parameter(set, s.CommandGuid(0), 3), "third");
+  EXPECT_EQ(Parameter(set, s.CommandGuid(0), 4), "");
+  EXPECT_EQ(Parameter(set, s.CommandGuid(1), 1), "$RESULT$");  // its own block, found first
+}
+
+TEST(ScriptLoaderTest, EveryLineEndReadsAlike) {
+  std::string crlf = SampleScript();
+  for (const char* end : {"\n", "\r"}) {
+    std::string text;
+    for (size_t i = 0; i < crlf.size(); ++i) {
+      if (crlf.compare(i, 2, "\r\n") == 0) {
+        text += end;
+        ++i;
+      } else {
+        text += crlf[i];
+      }
+    }
+    CompiledScript s = ParseScript(text);
+    ParameterSet set = s.Parameters();
+    EXPECT_EQ(Parameter(set, s.CommandGuid(1), 6), "  padded  ") << int(end[0]);
+    EXPECT_EQ(Parameter(set, s.CommandGuid(1), 2), "$") << int(end[0]);
+    EXPECT_EQ(s.sourceMap[0], "C:\\proj\\My Setup.zyr*41");
+    EXPECT_EQ(s.SourceFolder(0), "OFFLINE\\");
+    EXPECT_TRUE(s.IsDisabled(1));
+  }
 }
 
 TEST(ScriptLoaderTest, MissingFileFails) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "script/trace_log.h"
 
 namespace qm {
 namespace {
@@ -37,19 +42,64 @@ TEST_F(VariablesTest, Expand) {
   for (const Case& c : cases) EXPECT_EQ(v.Expand(c.text), c.expected) << c.text;
 }
 
-TEST_F(VariablesTest, ExpansionCyclesTerminate) {
-  // A user typing "$TARGETDIR$\sub" into a field bound to TARGETDIR stores a value that
-  // refers to itself; expanding it must end.
+TEST_F(VariablesTest, OnlyACycleIsCut) {
+  // A user typing "$TARGETDIR$\sub" into a field bound to TARGETDIR stores a value
+  // that refers to itself: the reference met inside its own expansion stays as
+  // written, everything around it expands.
   v.Put("TARGETDIR", "$TARGETDIR$\\sub");
-  std::string once = v.Expand("$TARGETDIR$");
-  EXPECT_NE(once.find("\\sub\\sub"), std::string::npos);
-  EXPECT_LT(once.size(), 4096u);
-  // Doubling cycles and mutual cycles too.
   v.Put("D", "$D$$D$");
-  EXPECT_LE(v.Expand("$D$").size(), TVariableManager::kMaxExpandedLength);
   v.Put("P", "[$Q$]");
   v.Put("Q", "($P$)");
-  EXPECT_LT(v.Expand("$P$").size(), 4096u);
+  v.Put("TWICE", "$X$-$X$");  // the same name twice side by side is no cycle
+  v.Put("X", "x");
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"$TARGETDIR$", "$TARGETDIR$\\sub"},
+      {"$D$", "$D$$D$"},
+      {"$P$", "[($P$)]"},
+      {"$Q$ and $P$", "([$Q$]) and [($P$)]"},
+      {"$TWICE$/$TWICE$", "x-x/x-x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(v.Expand(c.text), c.expected) << c.text;
+  EXPECT_EQ(v.ExpandQuoted("$P$"), "\"[($P$)]\"");
+}
+
+TEST_F(VariablesTest, AnyDepthAndCountOfReferencesExpands) {
+  // A chain of definitions far deeper than any fixed limit: V0 -> V1 -> ... -> "end".
+  const int depth = 2000;
+  for (int i = 0; i < depth; ++i) v.Put("V" + std::to_string(i), "<$V" + std::to_string(i + 1) + "$>");
+  v.Put("V" + std::to_string(depth), "end");
+  // (Compared as booleans: a failure would otherwise print megabytes.)
+  EXPECT_TRUE(v.Expand("$V0$") == std::string(depth, '<') + "end" + std::string(depth, '>'));
+  // A text with many thousands of references.
+  v.Put("X", "x");
+  std::string text, expected;
+  for (int i = 0; i < 5000; ++i) {
+    text += "$X$.";
+    expected += "x.";
+  }
+  EXPECT_TRUE(v.Expand(text) == expected);
+  // A doubling chain of 40 definitions: only the size of the output bounds it.
+  for (int i = 0; i < 40; ++i) v.Put("W" + std::to_string(i), "$W" + std::to_string(i + 1) + "$$W" + std::to_string(i + 1) + "$");
+  v.Put("W40", "w");
+  EXPECT_TRUE(v.Expand("$W28$") == std::string(4096, 'w'));
+}
+
+TEST_F(VariablesTest, ACutCycleLeavesATraceLine) {
+  std::string path = (std::filesystem::temp_directory_path() / "qm_variables_trace.txt").string();
+  std::remove(path.c_str());
+  Trace().SetFile(path);
+  v.Put("SELF", "a$SELF$");
+  v.Expand("$SELF$");
+  Trace().SetFile("");
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string narrow;
+  for (size_t i = 0; i < bytes.size(); i += 2) narrow.push_back(bytes[i]);
+  EXPECT_NE(narrow.find("<CyclicVariable>SELF</CyclicVariable>"), std::string::npos) << narrow;
+  std::remove(path.c_str());
 }
 
 TEST_F(VariablesTest, ExpandQuotedDoublesInnerQuotes) {

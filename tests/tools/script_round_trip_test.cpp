@@ -82,7 +82,7 @@ TEST(ScriptRoundTrip, LoaderReadsBackWhatTheAuthorWrote) {
     SCOPED_TRACE("command " + std::to_string(i) + " " + e.name);
     EXPECT_EQ(s.CommandName(i), e.name);
     EXPECT_EQ(s.IsDisabled(i), e.disabled);
-    const std::string guid = s.CommandGuid(i);
+    const std::string guid(s.CommandGuid(i));
     EXPECT_EQ(Parameter(set, guid, 0), guid);
     for (size_t k = 1; k <= e.parameters.size(); ++k) EXPECT_EQ(Parameter(set, guid, k), e.parameters[k - 1]) << k;
     // The block ends where the next command's starts, and nothing past it is read as

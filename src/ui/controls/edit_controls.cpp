@@ -10,6 +10,7 @@
 
 #include "ui/controls/control_factory.h"
 #include "win32/files.h"
+#include "win32/library_search.h"
 
 namespace qm::ui {
 
@@ -234,7 +235,7 @@ class EditControl : public WindowControl {
     DWORD exStyle = EqualsNoCase(Text("BorderStyle"), "bsNone") ? 0 : WS_EX_CLIENTEDGE;
     const char* windowClass = "EDIT";
     if (kind_ == EditKind::RichEdit) {
-      ::LoadLibraryA("riched20.dll");
+      win32::LoadSystemLibrary("riched20.dll");
       windowClass = RICHEDIT_CLASSA;
     }
     HWND window = MakeWindow(windowClass, style, exStyle, bounds);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/controls/control_factory.h"
+#include "win32/library_search.h"
 
 namespace qm::ui {
 
@@ -244,7 +245,7 @@ class Animate : public WindowControl {
     } else {
       for (const auto& [name, id] : kCommon)
         if (EqualsNoCase(name, common)) {
-          HMODULE shell = ::LoadLibraryA("shell32.dll");
+          HMODULE shell = win32::LoadSystemLibrary("shell32.dll");
           ::SendMessageA(hwnd_, ACM_OPENA, reinterpret_cast<WPARAM>(shell),
                          reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(id)));
         }

@@ -4,6 +4,7 @@
 
 #include "ui/model/charsets.h"
 #include "ui/model/colors.h"
+#include "win32/library_search.h"
 
 namespace qm::ui {
 
@@ -34,7 +35,7 @@ COLORREF ToColorRef(std::uint32_t color) {
 bool VisualThemesActive() {
   using IsAppThemedFn = BOOL(WINAPI*)();
   static IsAppThemedFn isThemed = [] {
-    HMODULE theme = ::LoadLibraryA("uxtheme.dll");
+    HMODULE theme = win32::LoadSystemLibrary("uxtheme.dll");
     return theme ? reinterpret_cast<IsAppThemedFn>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsAppThemed")))
                  : nullptr;
   }();

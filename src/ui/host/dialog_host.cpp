@@ -12,6 +12,7 @@
 #include "ui/host/glass_system.h"
 #include "ui/model/colors.h"
 #include "ui/model/design_values.h"
+#include "win32/library_search.h"
 
 namespace qm::ui {
 
@@ -297,7 +298,7 @@ void DialogHost::Prepare() {
   using AutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
   static AutoCompleteFn autoComplete = [] {
     UINT old = ::SetErrorMode(SEM_FAILCRITICALERRORS);
-    HMODULE shlwapi = ::LoadLibraryA("shlwapi.dll");
+    HMODULE shlwapi = win32::LoadSystemLibrary("shlwapi.dll");
     ::SetErrorMode(old);
     return shlwapi
                ? reinterpret_cast<AutoCompleteFn>(reinterpret_cast<void*>(::GetProcAddress(shlwapi, "SHAutoComplete")))

@@ -11,12 +11,12 @@ std::optional<GlassSystem> forcedSystem;
 
 // The desktop window manager's library, loaded once for the process.
 const win32::Library& DwmLibrary() {
-  static const win32::Library dwm = win32::Library::Load("dwmapi.dll");
+  static const win32::Library dwm = win32::Library::LoadSystem("dwmapi.dll");
   return dwm;
 }
 
 const win32::Library& ThemeLibrary() {
-  static const win32::Library theme = win32::Library::Load("uxtheme.dll");
+  static const win32::Library theme = win32::Library::LoadSystem("uxtheme.dll");
   return theme;
 }
 

@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -123,6 +124,22 @@ void Driver::Execute(const std::vector<std::string>& w, std::size_t first, doubl
   const std::string& command = w[first];
   // expect-exit and expect-message wait by themselves.
   const bool retried = command.rfind("expect-", 0) == 0 && command != "expect-exit" && command != "expect-message";
+  const bool acts_on_control = command == "click" || command == "click-input" || command == "type" ||
+                               command == "select" || command == "check" || command == "uncheck";
+  if (acts_on_control && w.size() > first + 1) {
+    // A control that a previous action enables (Next after an accepting
+    // check box) may take a moment under load: wait for it to take input,
+    // then act once; the action itself still reports a control that never did.
+    const Deadline deadline(std::max(grace_seconds, 5.0));
+    while (!deadline.Passed()) {
+      try {
+        HWND control = Control(w[first + 1]);
+        if (::IsWindowVisible(control) && AcceptsInput(control)) break;
+      } catch (const Failure&) {
+      }
+      ::Sleep(kPollMs);
+    }
+  }
   if (!retried) return ExecuteOnce(w, first);
   const Deadline deadline(grace_seconds);
   while (true) {
