@@ -56,7 +56,7 @@ void Caching(TVariableManager& vars, Session& session, const CompiledScript& scr
   if (!language.empty())
     platform.WriteTextFile(c + at.baseName + ".lan", language + "\r\n");
   else
-    platform.DeleteFile(c + at.baseName + ".lan");
+    platform.RemoveFile(c + at.baseName + ".lan");
   session.cacheWritten = true;
   session.cacheRemoved = false;
 }
@@ -83,7 +83,7 @@ void Removal(TVariableManager& vars, Session& session, const CompiledScript& scr
   bool kept = platform.InstalledNatively();
   if (kept) platform.KeepNativeLogs();
   std::string productCode = vars.Get("PRODUCTCODE");
-  if (script.layout == 2 && IsCacheFolderName(productCode)) platform.DeleteFile(at.folder + productCode);
+  if (script.layout == 2 && IsCacheFolderName(productCode)) platform.RemoveFile(at.folder + productCode);
   platform.DeleteTree(at.folder);
   if (platform.FolderExists(at.folder)) RemoveAtRestart(platform, at);
   session.cacheRemoved = true;

@@ -44,7 +44,7 @@ class CacheClosingPlatform : public EntryRegistry {
   // Clears the target's attributes and copies over it; failures are ignored.
   virtual void CopyOver(const std::string& from, const std::string& to) = 0;
   virtual bool WriteTextFile(const std::string& path, const std::string& text) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   // Everything below the folder and the folder, in three passes; never through a link.
   virtual void DeleteTree(const std::string& folder) = 0;
   virtual bool RenameFolder(const std::string& from, const std::string& to) = 0;

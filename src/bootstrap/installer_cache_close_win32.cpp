@@ -72,7 +72,7 @@ bool Win32CacheClosing::WriteTextFile(const std::string& path, const std::string
   return win32::WriteWholeFile(path, text);
 }
 
-void Win32CacheClosing::DeleteFile(const std::string& path) {
+void Win32CacheClosing::RemoveFile(const std::string& path) {
   ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   ::DeleteFileA(path.c_str());
 }

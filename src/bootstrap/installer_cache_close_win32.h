@@ -37,7 +37,7 @@ class Win32CacheClosing : public CacheClosingPlatform {
   void RemoveEmptyFolder(const std::string& folder) override;
   void CopyOver(const std::string& from, const std::string& to) override;
   bool WriteTextFile(const std::string& path, const std::string& text) override;
-  void DeleteFile(const std::string& path) override;
+  void RemoveFile(const std::string& path) override;
   void DeleteTree(const std::string& folder) override;
   bool RenameFolder(const std::string& from, const std::string& to) override;
   std::vector<std::string> EntriesBelow(const std::string& folder) override;

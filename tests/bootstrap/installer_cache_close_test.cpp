@@ -79,7 +79,7 @@ class FakeClosing : public CacheClosingPlatform {
     files[K(path)] = text;
     return true;
   }
-  void DeleteFile(const std::string& path) override {
+  void RemoveFile(const std::string& path) override {
     if (!inUse.count(K(path))) files.erase(K(path));
   }
   void DeleteTree(const std::string& folder) override {
