@@ -51,6 +51,12 @@ void Win32CacheClosing::DeleteKeyTree(Root root, const std::string& key) {
   win32::DeleteKeyTree(RootKey(root), key, kOwnView);
 }
 
+void Win32CacheClosing::DeleteKeyIfEmpty(Root root, const std::string& key) {
+  HKEY hive = RootKey(root);
+  if (win32::SubKeyNames(hive, key, kOwnView).empty() && win32::ValueNames(hive, key, kOwnView).empty())
+    win32::DeleteKey(hive, key, kOwnView);
+}
+
 bool Win32CacheClosing::FolderExists(const std::string& folder) { return win32::FolderExists(folder); }
 bool Win32CacheClosing::FileExists(const std::string& path) { return win32::FileExists(path); }
 bool Win32CacheClosing::CreateFolder(const std::string& folder) { return win32::ForceDirectories(folder); }

@@ -28,6 +28,7 @@ class Win32CacheClosing : public CacheClosingPlatform {
   bool WriteString(Root root, const std::string& key, const std::string& name, const std::string& value) override;
   bool WriteDword(Root root, const std::string& key, const std::string& name, uint32_t value) override;
   void DeleteKeyTree(Root root, const std::string& key) override;
+  void DeleteKeyIfEmpty(Root root, const std::string& key) override;
 
   std::string CacheBase(bool allUsers) override { return hooks_.cacheBase(allUsers); }
   bool FolderExists(const std::string& folder) override;

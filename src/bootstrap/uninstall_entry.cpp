@@ -114,7 +114,14 @@ void UnregisterProduct(EntryRegistry& registry, const std::string& title, const 
   }
   if (nativeInstall)
     for (Root root : roots) registry.DeleteKeyTree(root, kUninstallKeyBase + productCode);
-  for (Root root : roots) registry.DeleteKeyTree(root, kIdentCacheKey + productCode);
+  for (Root root : roots) {
+    registry.DeleteKeyTree(root, kIdentCacheKey + productCode);
+    // The registrations' parents are this engine's own; another product's
+    // registration (or anything else put there) keeps them.
+    for (std::string parent = WithoutTrailingBackslash(kIdentCacheKey); parent.find('\\') != std::string::npos;
+         parent = WithoutTrailingBackslash(ExtractFileDir(parent)))
+      registry.DeleteKeyIfEmpty(root, parent);
+  }
 }
 
 }  // namespace qm

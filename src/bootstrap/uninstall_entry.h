@@ -25,6 +25,8 @@ class EntryRegistry {
   virtual bool WriteDword(Root root, const std::string& key, const std::string& name, uint32_t value) = 0;
   // Deletes the key with everything below it; a missing key is no failure.
   virtual void DeleteKeyTree(Root root, const std::string& key) = 0;
+  // Deletes the key only when it holds neither values nor sub-keys.
+  virtual void DeleteKeyIfEmpty(Root root, const std::string& key) = 0;
 };
 
 // Whether a TITLE or PRODUCTCODE can name a key of its own below the uninstall
@@ -58,7 +60,8 @@ void RegisterProduct(EntryRegistry& registry, EntryRegistry::Root root, const Pr
 
 // Deletes the uninstall entry under both roots, the entry named by the product
 // code when the native engine installed the product (Windows Installer owns it
-// otherwise), then the cache registration under both roots.
+// otherwise), then the cache registration under both roots, and the keys above
+// it that the last registration leaves empty.
 void UnregisterProduct(EntryRegistry& registry, const std::string& title, const std::string& productCode,
                        bool nativeInstall);
 

@@ -59,6 +59,14 @@ class FakeClosing : public CacheClosingPlatform {
       it = it->first == name || it->first.rfind(name + "\\", 0) == 0 ? keys.erase(it) : std::next(it);
   }
 
+  void DeleteKeyIfEmpty(Root root, const std::string& key) override {
+    std::string name = KeyName(root, key);
+    calls.push_back("delete empty key " + name);
+    for (const auto& [k, values] : keys)
+      if ((k == name && !values.empty()) || k.rfind(name + "\\", 0) == 0) return;
+    keys.erase(name);
+  }
+
   // --- Files ------------------------------------------------------------------------
   std::string CacheBase(bool allUsers) override { return allUsers ? "C:\\ProgramData\\" : "C:\\Users\\me\\AppData\\"; }
   bool FolderExists(const std::string& folder) override { return folders.count(K(folder)) > 0; }
@@ -262,6 +270,15 @@ TEST_F(InstallerCacheCloseTest, ARemovalTakesTheCacheAndBothRootsRegistrations) 
     EXPECT_FALSE(platform.HasKey(root, kCodeEntry)) << "the native install's own entry goes too";
   }
   EXPECT_TRUE(session.cacheRemoved);
+  for (Root root : {Root::LocalMachine, Root::CurrentUser})
+    for (const char* parent : {"SOFTWARE\\Tavroluna\\Quillmere\\Ident.Cache", "SOFTWARE\\Tavroluna\\Quillmere",
+                               "SOFTWARE\\Tavroluna"})
+      EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(),
+                          "delete empty key " + FakeClosing::KeyName(root, parent)),
+                platform.calls.end())
+          << parent << ": the registrations' parents go once empty";
+  EXPECT_EQ(std::find(platform.calls.begin(), platform.calls.end(), "delete empty key M|SOFTWARE"), platform.calls.end())
+      << "nothing above the engine's own key";
   EXPECT_EQ(platform.calls.front(), "keep logs");
   EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "restore logs"), 0)
       << "the native engine's own logs go with the product";
