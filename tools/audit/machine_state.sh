@@ -1,7 +1,7 @@
 # Sourced: qm_machine_state FILE writes what a setup may change on the Windows
 # side of $WINEPREFIX, one line per item, sorted, so that two states compare
-# with diff: the files and folders below C:\ (Wine's own windows folder left
-# out; the user's temporary folder included), the registry below
+# with diff: the files (with a digest of their content) and folders below C:\
+# (Wine's own windows folder left out; the user's temporary folder included), the registry below
 # HKLM\Software in both views, HKCU\Software and HKCU\Environment, the
 # services and the file moves waiting for the next restart.
 
@@ -11,8 +11,12 @@ qm_state_noise='^reg: (HKLM|HKCU)(32|64) \[[^]]*\\(Wine|Microsoft\\Windows\\Curr
 qm_machine_state() {
   local out=$1 drive=$WINEPREFIX/drive_c
   {
-    (cd "$drive" && find . -path ./windows -prune -o -name 'quillmere-trace*.txt' -prune -o \
-       -name '*.reg.qmstate' -prune -o -print) | sed 's|^|file: |'
+    # Folders by name, files by name and content.
+    (cd "$drive" && find . -path ./windows -prune -o -name '*-trace.txt' -prune -o \
+       -name '*.reg.qmstate' -prune -o -type d -print) | sed 's|^|file: |'
+    (cd "$drive" && find . -path ./windows -prune -o -name '*-trace.txt' -prune -o \
+       -name '*.reg.qmstate' -prune -o ! -type d -print0 | xargs -0 -r md5sum 2>/dev/null) |
+      sed 's|^\([0-9a-f]*\)  \(.*\)$|file: \2 \1|' || true
     local root view
     for root in 'HKLM\Software' 'HKCU\Software' 'HKCU\Environment'; do
       for view in 32 64; do
