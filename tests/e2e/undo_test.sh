@@ -96,16 +96,12 @@ undo_build() {  # NAME OPERATIONS
   build "$1" "$(undo_source "$2")"
 }
 
-# The last removal of a product on this machine also takes the registrations'
-# empty parent keys, which earlier runs in the prefix may have left.
-empty_parents='^- reg: HK(LM|CU)(32|64) \[HKEY_[A-Z_]*\\Software\\(Wow6432Node\\)?Tavroluna(\\Quillmere(\\Ident\.Cache)?)?\]$'
-
 # What a table row compares: the state now, against a state taken before.
 row() {  # NAME EXPECTED_CODE BEFORE_STATE [EXPLAINED_PATTERN]
   local name=$1 expected=$2 before=$3 explained=${4:-'^$'} changes unexplained
   qm_machine_state "$work/after"
   changes=$(qm_state_changes "$before" "$work/after")
-  unexplained=$(grep -Ev "$explained" <<<"$changes" | grep -Ev "$empty_parents" | grep . || true)
+  unexplained=$(grep -Ev "$explained" <<<"$changes" | grep -Ev "$qm_state_empty_parents" | grep . || true)
   if [ "$rc" != "$expected" ] || [ -n "$unexplained" ]; then
     echo "row $name: FAIL (exit code $rc, expected $expected)"
     [ -n "$unexplained" ] && sed 's/^/    /' <<<"$unexplained"

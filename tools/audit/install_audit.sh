@@ -81,7 +81,7 @@ wineboot -r >/dev/null 2>&1 || true
 qm_machine_state "$states/removed"
 echo
 echo "=== the removal: $uninstall /s (exit code $code), then a restart ==="
-left=$(qm_state_changes "$states/before" "$states/removed" | grep -Ev "$explained" || true)
+left=$(qm_state_changes "$states/before" "$states/removed" | grep -Ev "$explained" | grep -Ev "$qm_state_empty_parents" || true)
 echo "${left:-(nothing left)}"
 if [ "$code" != 0 ] && [ "$code" != 3010 ]; then exit 2; fi
 [ -z "$left" ]

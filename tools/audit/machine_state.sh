@@ -8,6 +8,11 @@
 # Lines that change on every start of a program under Wine, whatever it does.
 qm_state_noise='^reg: (HKLM|HKCU)(32|64) \[[^]]*\\(Wine|Microsoft\\Windows\\CurrentVersion\\Explorer|Microsoft\\Windows NT\\CurrentVersion\\(Fonts|FontSubstitutes|NetworkCards))(\\|\])'
 
+# The keys above the products' cache registrations: the last removal of a
+# product on the machine takes them once they are empty, also when another run
+# left them empty before.
+qm_state_empty_parents='^- reg: HK(LM|CU)(32|64) \[HKEY_[A-Z_]*\\Software\\(Wow6432Node\\)?Tavroluna(\\Quillmere(\\Ident\.Cache)?)?\]$'
+
 qm_machine_state() {
   local out=$1 drive=$WINEPREFIX/drive_c
   {
