@@ -15,7 +15,8 @@ target="$drive/Undo Test"
 
 # undo_source OPERATIONS: the product of the table. A run with REMOVE=TRUE
 # removes it; any other run installs with the given operations (delayed until
-# Apply Changes) and ends with 1603 unless Apply Changes answers COMPLETE.
+# Apply Changes) and ends with 1602 when Apply Changes answers CANCEL, 1603 for
+# anything else but COMPLETE.
 undo_source() {
   local folder=${TARGET_WIN:-'C:\Undo Test\'}
   cat <<SRC
@@ -45,6 +46,9 @@ End
 Set Variable: DELAYUNTIL_APPLYCHANGES | TRUE
 $1
 Apply Changes: progress | RESULT | TRUE | FALSE
+If: RESULT | 4 | CANCEL | FALSE
+  Terminate with Exit Code: 1602
+End
 If: RESULT | 4 | COMPLETE | TRUE
   Terminate with Exit Code: 1603
 End
@@ -111,6 +115,18 @@ row() {  # NAME EXPECTED_CODE BEFORE_STATE [EXPLAINED_PATTERN]
   fi
 }
 
+# cancel_during NAME WALK_TAIL: runs $work/NAME/setup.exe with its wizard shown
+# and cancels on the progress page while Apply Changes copies the files; sets rc.
+cancel_during() {
+  rm -f "$drive/e2e-trace.txt"
+  printf '%s\n' 'start setup.exe /l=C:\e2e-trace.txt' "wait-dialog progress.dfm 60" "click CancelButton" "$2" \
+    >"$work/$1/walk.txt"
+  (cd "$work/$1" && timeout 240 wine "$QM_BIN/uidriver.exe" -f walk.txt </dev/null \
+    >"$work/$1/driver.out" 2>"$work/$1/driver.err") || fail "$1: the driver stopped: $(tr -d '\r' <"$work/$1/driver.err")"
+  rc=$(tr -d '\r' <"$work/$1/driver.out" | sed -n 's/^exit=//p')
+  trace=$(iconv -f UTF-16LE -t UTF-8 "$drive/e2e-trace.txt" 2>/dev/null | tr -d '\r' || true)
+}
+
 reset_machine() {
   rm -rf "$target" "$cache" "$drive/Undo Menu" "$drive/Undo Held"
   for view in 32 64; do
@@ -150,10 +166,12 @@ case "$1" in
     # The trace and support folder of a killed run stay in the temporary folder.
     killed_leftovers='^\+ file: \./users/[^/]*/(AppData/Local/)?Temp/'
 
+    # A failing operation stops the delayed install; after the rollback Apply
+    # Changes answers CANCEL, with the failure in LASTERROR.
     for at in 1 4 7; do
       undo_build "fail$at" "$(operations_with "$at")"
       run "fail$at" /s
-      row "error at operation $at, NATIVE_ERROR ABORT" 1603 "$work/base"
+      row "error at operation $at, NATIVE_ERROR ABORT" 1602 "$work/base"
       reset_machine
     done
 
@@ -173,7 +191,7 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     holder2=$!
     for _ in $(seq 300); do [ -f "$work/ready1" ] && [ -f "$work/ready2" ] && break; sleep 0.1; done
     run held /s
-    row "target held open and library in use, then an error" 1603 "$work/held-base"
+    row "target held open and library in use, then an error" 1602 "$work/held-base"
     touch "$work/release"
     wait "$holder1" "$holder2" 2>/dev/null || true
     reset_machine
@@ -190,7 +208,7 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     run maint /s
     # The end of every run writes the data file, which names the folder the run
     # started from.
-    row "failed maintenance run after an install" 1603 "$work/installed" '^[+-] file: \./ProgramData/[^/]*/setup\.dat '
+    row "failed maintenance run after an install" 1602 "$work/installed" '^[+-] file: \./ProgramData/[^/]*/setup\.dat '
     make_payload
 
     # The product removed again: nothing of it is left.
@@ -199,7 +217,24 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     row "removal after the install" 0 "$work/base"
     reset_machine
 
+    # The user cancels on the progress page while the files are copied (the
+    # setup asks first, then says it was cancelled): the rollback runs whether
+    # or not the setup aborts on errors.
+    for i in $(seq 300); do head -c 20000 /dev/urandom >"$work/payload/bin/file$i.bin"; done
+    for abort in TRUE FALSE; do
+      undo_build "cancel$abort" "$(operations_with 0 "Set Variable: ABORTONERROR | $abort
+Display Dialog: progress | | FALSE")"
+      cancel_during "cancel$abort" "answer yes
+answer ok
+wait-exit 120"
+      expect_contains "$trace" "<NATIVE ROLLBACK>" "cancel, ABORTONERROR $abort: the rollback ran"
+      row "cancel during the install, ABORTONERROR $abort" 1602 "$work/base"
+      reset_machine
+    done
+    make_payload
+
     # The process killed part-way; a removal then brings the machine back.
+    # (Last but one: a killed run's support folder stays in the temporary folder.)
     undo_build full "$(operations_with 0)"
     for records in 2 6; do
       (cd "$work/full" && exec wine "$QM_BIN/e2e_runner.exe" setup.exe /s) >/dev/null 2>&1 &
