@@ -29,6 +29,8 @@ support folder = support
 [files app]
 payload/bin
 payload/docs = Docs
+[files shared]
+payload/shared
 [script]
 Set Variable: NATIVE_ENGINE | TRUE
 Set Variable: NATIVE_ERROR | ABORT
@@ -89,6 +91,9 @@ make_payload() {  # [TOOL_TEXT]
   printf '@echo %s\r\n' "${1:-tool one}" >"$work/payload/bin/tool.cmd"
   printf 'readme\r\n' >"$work/payload/docs/readme.txt"
   cp "$QM_BIN/zyr.lib" "$work/payload/bin/engine.dll"
+  mkdir -p "$work/payload/shared"
+  printf 'shared by three\r\n' >"$work/payload/shared/lib3.dll"
+  printf 'shared by one\r\n' >"$work/payload/shared/lib1.dll"
   [ -n "${1:-}" ] && printf '%s' "$1" >>"$work/payload/bin/engine.dll"
   return 0
 }
@@ -127,8 +132,18 @@ cancel_during() {
   trace=$(iconv -f UTF-16LE -t UTF-8 "$drive/e2e-trace.txt" 2>/dev/null | tr -d '\r' || true)
 }
 
+shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDlls'
+
+reg_count() {  # NAME: the SharedDlls count of C:\Undo Shared\NAME.dll
+  wine reg query "$shared_dlls" /v "C:\\Undo Shared\\$1.dll" /reg:32 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *C:.*REG_DWORD *//p'
+}
+
 reset_machine() {
-  rm -rf "$target" "$cache" "$drive/Undo Menu" "$drive/Undo Held"
+  rm -rf "$target" "$cache" "$drive/Undo Menu" "$drive/Undo Held" "$drive/Undo Shared"
+  for name in lib1 lib3; do
+    wine reg delete "$shared_dlls" /v "C:\\Undo Shared\\$name.dll" /f /reg:32 >/dev/null 2>&1 || true
+  done
   for view in 32 64; do
     wine reg delete 'HKLM\Software\Quillmere Tests' /f "/reg:$view" >/dev/null 2>&1 || true
     for root in HKLM HKCU; do
@@ -216,6 +231,25 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     wineboot -r >/dev/null 2>&1 || true
     row "removal after the install" 0 "$work/base"
     reset_machine
+
+    # Shared files: one two other products share (its count goes from 2 to 3
+    # and back, the file stays), one only this product has (its count goes
+    # from 1 to 0 and the file goes).
+    mkdir -p "$drive/Undo Shared"
+    cp "$work/payload/shared/lib3.dll" "$drive/Undo Shared/lib3.dll"
+    wine reg add "$shared_dlls" /v 'C:\Undo Shared\lib3.dll' /t REG_DWORD /d 2 /f /reg:32 >/dev/null 2>&1
+    qm_machine_state "$work/shared-base"
+    undo_build shared "$(operations_with 0 'Install Files: shared | | C:\Undo Shared\ | FALSE | FALSE | FALSE | FALSE | | FALSE | TRUE | FALSE | FALSE')"
+    run shared /s
+    expect_eq "$rc" 0 "the install with shared files"
+    expect_eq "$(reg_count lib3)" 0x3 "the count of the file three share"
+    expect_eq "$(reg_count lib1)" 0x1 "the count of the file one has"
+    run shared /s REMOVE=TRUE
+    wineboot -r >/dev/null 2>&1 || true
+    row "removal with shared files, counts 3 and 1" 0 "$work/shared-base"
+    reset_machine
+    # The counts' key the table made stays for the rows after it.
+    qm_machine_state "$work/base"
 
     # The user cancels on the progress page while the files are copied (the
     # setup asks first, then says it was cancelled): the rollback runs whether
