@@ -72,18 +72,6 @@ std::string HexBytes(const std::string& text) {
   return bytes;
 }
 
-std::string HexText(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    text.push_back(kDigits[b >> 4]);
-    text.push_back(kDigits[b & 15]);
-  }
-  return text;
-}
-
 std::optional<RegValue> EncodeForWrite(const std::string& type, const std::string& data,
                                        const std::optional<RegValue>& current) {
   std::string t = ToUpper(type);

@@ -163,6 +163,11 @@ case "$1" in
     # listed among the installed programs, removed by its cached setup.
     "$QM_BUILDER" "$e2e_dir/../../examples/first-setup/setup.qms" -o "$work/example" \
       --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null
+    # An earlier test of the prefix may have left the example installed.
+    if [ -f "$drive/ProgramData/{0A9B8C7D-6E5F-4A3B-8C1D-0E2F3A4B5C6D}/setup.exe" ]; then
+      run example /s REMOVE=TRUE MODIFY=FALSE
+      wineboot -r >/dev/null 2>&1 || true
+    fi
     report=$(QM_AUDIT_PREFIX=$WINEPREFIX QM_RUNNER="$QM_BIN/e2e_runner.exe" \
              bash "$e2e_dir/../../tools/audit/install_audit.sh" "$work/example" 2>&1) && audit=0 || audit=$?
     echo "$report"
