@@ -256,6 +256,27 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     # The counts' key the table made stays for the rows after it.
     qm_machine_state "$work/base"
 
+    # A disk that fills up part-way (a small drive of its own, where mounting
+    # is allowed): the rollback leaves that drive as empty as it was.
+    mnt="$work/small"
+    mkdir -p "$mnt"
+    if mount -t tmpfs -o size=256k tmpfs "$mnt" 2>/dev/null; then
+      trap 'rm -f "$WINEPREFIX/dosdevices/q:"; umount "$mnt" 2>/dev/null; rm -rf "$work"' EXIT
+      ln -sfn "$mnt" "$WINEPREFIX/dosdevices/q:"
+      head -c 600000 /dev/urandom >"$work/payload/bin/big.bin"
+      TARGET_WIN='Q:\App\' undo_build full_disk "$(operations_with 0)"
+      run full_disk /s
+      row "disk full part-way" 1602 "$work/base"
+      leftovers=$(ls -A "$mnt")
+      [ -z "$leftovers" ] || fail "disk full: left on the small drive: $leftovers"
+      rm -f "$WINEPREFIX/dosdevices/q:"
+      umount "$mnt"
+      rm -f "$work/payload/bin/big.bin"
+      reset_machine
+    else
+      echo "row disk full part-way: skipped (a small drive needs a tmpfs mount, not allowed here)"
+    fi
+
     # The user cancels on the progress page while the files are copied (the
     # setup asks first, then says it was cancelled): the rollback runs whether
     # or not the setup aborts on errors.
@@ -303,6 +324,9 @@ wait-exit 120"
     run full /s
     rm -f "$cache/$product.native.weight.log"
     run full /s REMOVE=TRUE
+    # An incomplete log set is a failure of the removal, which then changes nothing.
+    expect_eq "$rc" 1603 "partial log set: the removal fails"
+    [ -f "$target/tool.cmd" ] || fail "partial log set: the removal deleted the product's files anyway"
     if [ -d "$drive/Program Files (x86)" ] && [ -f "$drive/Undo Blocker" ]; then :; else
       fail "partial log set: the removal deleted something outside the product"
     fi
