@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Install benchmark: the same payload (200 files of 50 KB, half incompressible,
-# half text) installed silently under Wine by our setup (native engine), by an
-# NSIS installer (solid LZMA) and by a wixl-built MSI (msiexec /i /qn), in one
-# private Wine prefix, interleaved (ours, NSIS, MSI, ours, ...), five runs each.
+# half text) installed silently under Wine by our setup (native engine), by our
+# layout-2 setup with the payload in a web media archive beside it (extraction
+# into the installer cache, then the install), by an NSIS installer (solid
+# LZMA) and by a wixl-built MSI (msiexec /i /qn), in one private Wine prefix,
+# interleaved (ours, web, NSIS, MSI, ours, ...), five runs each.
 # Prints the median wall times and the ratios of ours to each peer.
 #
 #   bash bench/install_bench.sh [RUNS]
@@ -50,6 +52,33 @@ mkdir -p "$work/support"
 echo bench >"$work/support/readme.txt"
 build/host/tools/builder/quillbuild "$work/setup.qms" -o "$work/ours" --stub build/win32/bin/setup.exe \
   --zyr build/win32/bin/zyr.lib
+
+# --- Our layout-2 setup: the payload in a web media archive beside it -----------
+cat >"$work/web.qms" <<'SRC'
+[project]
+product code = {3B9C2E71-4D5A-4F60-8E1B-2C3D4E5F6072}
+revision code = {8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2E}
+title = Install Bench Web
+support folder = support
+layout = 2
+[files payload]
+payload
+[web media PAYLOAD]
+files = payload
+url = http://127.0.0.1:9/PAYLOAD.7zip
+[script]
+Set Variable: NATIVE_ENGINE | TRUE
+Set Variable: NATIVE_OVERWRITE | ALWAYS
+Set Variable: DELAYUNTIL_APPLYCHANGES | TRUE
+Set Variable: TARGETDIR | C:\BenchWeb\
+Web Media Block: PAYLOAD
+Install Files: payload | | $TARGETDIR$
+Apply Changes: | RESULT | TRUE | FALSE
+SRC
+build/host/tools/builder/quillbuild "$work/web.qms" -o "$work/web" --stub build/win32/bin/setup.exe \
+  --zyr build/win32/bin/zyr.lib
+# Beside the setup: used without a download.
+cp "$work/web/web/PAYLOAD.7zip" "$work/web/"
 
 # --- NSIS, solid LZMA ------------------------------------------------------------
 cat >"$work/bench.nsi" <<'NSI'
@@ -100,10 +129,12 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 clean_ours() { rm -rf "$drive/BenchOurs" "$drive/ProgramData/{8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2D}"; }
+clean_web() { rm -rf "$drive/BenchWeb" "$drive/ProgramData/{8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2E}"; }
 clean_nsis() { rm -rf "$drive/BenchNsis"; }
 clean_msi() { (cd "$work" && wine msiexec /x bench.msi /qn >/dev/null 2>&1) || true; }
 
 run_ours() { (cd "$work/ours" && wine "$root/build/win32/bin/e2e_runner.exe" setup.exe /s >/dev/null 2>&1); }
+run_web() { (cd "$work/web" && wine "$root/build/win32/bin/e2e_runner.exe" setup.exe /s >/dev/null 2>&1); }
 run_nsis() { (cd "$work" && wine nsis-setup.exe /S >/dev/null 2>&1); }
 run_msi() { (cd "$work" && wine msiexec /i bench.msi /qn >/dev/null 2>&1); }
 
@@ -114,34 +145,38 @@ check() {  # folder: all 200 files arrived
 }
 
 declare -A times
-for kind in ours nsis msi; do times[$kind]=""; done
+for kind in ours web nsis msi; do times[$kind]=""; done
 # One unmeasured round first: the prefix's first start of each program is not
 # what an installation costs.
-for kind in ours nsis msi; do "clean_$kind"; "run_$kind"; "clean_$kind"; done
+for kind in ours web nsis msi; do "clean_$kind"; "run_$kind"; "clean_$kind"; done
 for r in $(seq "$runs"); do
-  for kind in ours nsis msi; do
+  for kind in ours web nsis msi; do
     "clean_$kind"
     start=$(now)
     "run_$kind"
     end=$(now)
     case $kind in
       ours) check "$drive/BenchOurs" ;;
+      web) check "$drive/BenchWeb" ;;
       nsis) check "$drive/BenchNsis" ;;
       msi) check "$drive/Program Files (x86)/BenchMsi" ;;
     esac
     times[$kind]+="$(elapsed "$start" "$end") "
   done
 done
-for kind in ours nsis msi; do "clean_$kind"; done
+for kind in ours web nsis msi; do "clean_$kind"; done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ours=$(echo "${times[ours]}" | median)
+web=$(echo "${times[web]}" | median)
 nsis=$(echo "${times[nsis]}" | median)
 msi=$(echo "${times[msi]}" | median)
 printf 'payload: 200 files x 50 KB (100 random, 100 text), %d runs each, interleaved\n' "$runs"
 printf '%-28s %s\n' "ours (native engine):" "${times[ours]}"
+printf '%-28s %s\n' "ours (web media archive):" "${times[web]}"
 printf '%-28s %s\n' "NSIS (solid LZMA):" "${times[nsis]}"
 printf '%-28s %s\n' "MSI (wixl, msiexec /qn):" "${times[msi]}"
-printf 'median wall time: ours %.3f s, NSIS %.3f s, MSI %.3f s\n' "$ours" "$nsis" "$msi"
+printf 'median wall time: ours %.3f s, web media %.3f s, NSIS %.3f s, MSI %.3f s\n' "$ours" "$web" "$nsis" "$msi"
 printf 'ratio ours/NSIS: %s (goal <= 0.5)\n' "$(ratio "$ours" "$nsis")"
 printf 'ratio ours/MSI:  %s (goal <= 0.4)\n' "$(ratio "$ours" "$msi")"
+printf 'ratio web media/NSIS: %s (extraction + install)\n' "$(ratio "$web" "$nsis")"

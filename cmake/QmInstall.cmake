@@ -2,7 +2,7 @@
 # own part:
 #
 #   PREFIX/bin/quillbuild                              host build
-#   PREFIX/share/quillmere/dialogs/standard/*          host build
+#   PREFIX/share/quillmere/dialogs/standard/*          host build (with translations/*.qmt)
 #   PREFIX/share/doc/quillmere/{README.md,source-format.md}   host build
 #   PREFIX/share/quillmere/engine/{setup.exe,zyr.lib}  Windows build
 #
@@ -23,7 +23,7 @@ if(QM_WIN32)
 elseif(TARGET quillbuild)
   install(TARGETS quillbuild RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/dialogs/standard/" DESTINATION "${QM_INSTALL_DATA}/dialogs/standard"
-          FILES_MATCHING PATTERN "*.dfm" PATTERN "*.zyrf")
+          FILES_MATCHING PATTERN "*.dfm" PATTERN "*.zyrf" PATTERN "*.qmt")
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/source-format.md"
           DESTINATION "${QM_INSTALL_DOC}")
 endif()

@@ -18,6 +18,7 @@ packages=(
   libxml2-dev
   fonts-wine
   nsis wixl
+  nginx-light
 )
 
 need=()

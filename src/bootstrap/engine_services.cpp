@@ -10,11 +10,13 @@
 #include "commands/plugin_host.h"
 #include "commands/process_commands.h"
 #include "commands/variable_commands.h"
+#include "media/media_commands.h"
 #include "native/native_commands.h"
 #include "native/native_engine_win32.h"
 #include "native/native_log_set.h"
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/messages/message_commands.h"
@@ -24,6 +26,10 @@
 namespace qm {
 
 namespace {
+
+// How the commands of this run that install files get their media (the web
+// media state of the run lives in the command table's media commands).
+media::CommandMediaProvider commandMedia;
 
 // A cache file that cannot be read counts as missing: the run goes on with what the
 // setup was built with, as it would on a first install.
@@ -97,7 +103,20 @@ void EngineServices::FinalCleanup() {
   FinishProcessCommands();
 }
 
-void EngineServices::RunPlugin(Interpreter& interpreter) { RunPluginCommand(interpreter); }
+void EngineServices::RollBackAfterCancel() {
+  if (run_) native::RollBackIfAllowed(*run_);
+}
+
+void EngineServices::RunPlugin(Interpreter& interpreter) {
+  // A plug-in that belongs to a web media block needs that block's files first.
+  std::string mediaFolder = interpreter.Script().SourceFolder(interpreter.CurrentIndex());
+  if (commandMedia && !commandMedia(interpreter, mediaFolder)) {
+    RollBackAfterCancel();
+    interpreter.EndRun();
+    return;
+  }
+  RunPluginCommand(interpreter);
+}
 
 std::string EngineServices::CacheFolder() {
   // A layout-3 setup keeps the cache of the installed revision it patches; without a
@@ -144,6 +163,7 @@ void EngineServices::WriteCacheData() {
   std::string path = DataFilePath(folder, session_.msiPath);
   CreateCacheFileFolder(path, compress);
   WriteDataFileTo(path, session_.cacheWritten);
+  languages_.SaveCachedLanguage(folder);
 }
 
 void EngineServices::WriteDataFileTo(const std::string& path, bool full) {
@@ -195,6 +215,7 @@ CommandTable BuildCommandTable() {
   CommandTable table = MakeBaseCommandTable();
   RegisterVariableCommands(table);
   RegisterSystemInfoCommands(table);
+  RegisterSystemConfigurationCommands(table);
   RegisterComponentCommands(table);
   RegisterDialogCommands(table);
   RegisterMessageCommands(table);
@@ -202,6 +223,8 @@ CommandTable BuildCommandTable() {
   RegisterRegistryCommands(table);
   RegisterProcessCommands(table);
   native::RegisterNativeCommands(table);
+  commandMedia = media::RegisterMediaCommands(table);
+  native::SetMediaProvider(commandMedia);
   return table;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/engine_languages.h"
 #include "commands/component_store.h"
 #include "script/interpreter.h"
 
@@ -37,6 +38,9 @@ class EngineServices : public RunServices {
   void RefreshProgress(const std::string& text, int percent) override;
   void FinalCleanup() override;
   void RunPlugin(Interpreter& interpreter) override;
+  // A command that ends the script after a cancel or failure (ABORTONERROR):
+  // the native engine rolls back what it did, when that is allowed.
+  void RollBackAfterCancel() override;
   void LoadDataFile(const std::string& path) override;
   bool NativelyInstalled() override;
   std::string NativeOldLog() override;
@@ -46,6 +50,14 @@ class EngineServices : public RunServices {
   void AddSelectedComponentSizes() override;
   void ResetDiskSpace() override;
   void LoadCacheLists(const std::string& dataFileBase) override;
+  // Languages (bootstrap/engine_languages.h).
+  std::optional<std::string> ChooseLanguage(const CompiledScript& script) override { return languages_.Choose(script); }
+  bool LoadLanguage(const std::string& language) override { return languages_.Load(language); }
+  void SetCurrentLanguage(const std::string& language) override { languages_.SetCurrent(language); }
+  std::string Translate(std::string_view key, int n, const std::string& text) override {
+    return languages_.TranslateText(key, n, text);
+  }
+  std::optional<std::string> ProductLanguage() override { return languages_.ProductLanguage(); }
   // The end of a run's cache work: the cache folder hidden and compressed as set, and
   // the data file written when variables are persisted.
   void WriteCacheData() override;
@@ -72,6 +84,7 @@ class EngineServices : public RunServices {
 
   Interpreter* run_ = nullptr;
   CacheLists lists_;
+  EngineLanguages languages_{vars_, session_};
   std::unique_ptr<native::ApplyChangesSteps> closing_;
   std::unique_ptr<native::Win32NativeEngine> native_;
 };

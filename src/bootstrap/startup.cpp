@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "archive/zyr_client.h"
-#include "bootstrap/bootstrap_texts.h"
 #include "bootstrap/command_line.h"
 #include "bootstrap/dialog_system.h"
 #include "bootstrap/engine_services.h"
+#include "bootstrap/language_platform_win32.h"
+#include "bootstrap/language_table.h"
 #include "bootstrap/startup_windows.h"
 #include "bootstrap/stub_size.h"
 #include "bootstrap/temp_handoff.h"
@@ -17,6 +18,7 @@
 #include "script/script_error.h"
 #include "script/script_loader.h"
 #include "script/trace_log.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/host/wizard_dialogs.h"
 #include "win32/files.h"
 #include "win32/handles.h"
@@ -72,17 +74,6 @@ std::string TemporaryFolder() {
 
 // --- Step 3: language table ---------------------------------------------------------
 
-std::string UserLanguageName() {
-  char buffer[16] = {};
-  if (!::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, buffer, sizeof buffer)) return LanguageNameOf(1033);
-  int id = static_cast<int>(std::strtol(buffer, nullptr, 16));
-  std::string name = LanguageNameOf(id);
-  if (!name.empty()) return name;
-  char english[260] = {};
-  ::GetLocaleInfoA(static_cast<LCID>(id), LOCALE_SENGLANGUAGE, english, sizeof english);
-  return LanguageNameOf(LanguageIdOf(english));
-}
-
 void ReadAppendedLanguageTable(const std::string& programFolder, const std::string& tempFolder) {
   std::string library = programFolder + "zyr.lib";
   auto file = win32::ReadWholeFile(library);
@@ -100,7 +91,9 @@ void ReadAppendedLanguageTable(const std::string& programFolder, const std::stri
   if (file->size() <= imageSize) return;
   std::string table = file->substr(imageSize);
   file.reset();
-  if (HandOffThroughFile(tempFolder, "lang", ".loc", table)) ReadLanguageTable(table, UserLanguageName());
+  Win32Locale locale;
+  if (HandOffThroughFile(tempFolder, "lang", ".loc", table))
+    ReadLanguageTable(table, UserLanguageName(locale, LocaleSource::Item::Language));
 }
 
 // --- Step 5: support folder ----------------------------------------------------------

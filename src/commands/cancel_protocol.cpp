@@ -1,6 +1,6 @@
 #include "commands/cancel_protocol.h"
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 
 namespace qm {
 

@@ -15,7 +15,17 @@ std::string NormalisePath(const TVariableManager& vars, std::string_view text) {
   return vars.ExpandPath(vars.Expand(text));
 }
 
+BarSplit SplitAtBar(std::string_view text) {
+  size_t bar = text.find('|');
+  if (bar == std::string_view::npos) return {std::string(text), {}};
+  return {std::string(text.substr(0, bar)), std::string(text.substr(bar + 1))};
+}
+
 std::string CommandContext::PathExpanded(size_t k) const { return NormalisePath(in_.Vars(), Raw(k)); }
+
+std::string CommandContext::Translated(size_t k, int textNumber) const {
+  return in_.Vars().Expand(in_.Services().Translate(in_.CurrentGuid(), textNumber, Raw(k)));
+}
 
 bool CommandContext::Bool(size_t k) const { return IsTrue(Raw(k)); }
 

@@ -27,6 +27,9 @@ class CommandContext {
   // Parameter k expanded, then expanded again with doubled backslashes folded (a UNC
   // prefix keeps its two).
   std::string PathExpanded(size_t k) const;
+  // Parameter k translated (when a translation is active, the text stored under the
+  // command's GUID and textNumber), then expanded.
+  std::string Translated(size_t k, int textNumber) const;
   // Parameter k as a boolean: "TRUE" in any case or exactly "-1".
   bool Bool(size_t k) const;
   // Parameter k as written, read as a decimal 64-bit integer; a text that is not
@@ -50,6 +53,14 @@ class CommandContext {
   Interpreter& in_;
   std::string tag_;
 };
+
+// The two halves of a parameter written as "left|right", split at the first "|";
+// without one the right half is empty.
+struct BarSplit {
+  std::string left;
+  std::string right;
+};
+BarSplit SplitAtBar(std::string_view text);
 
 // Path normalisation: expand, then fold every doubled backslash (left to right,
 // without overlap), keeping a leading UNC pair.

@@ -1,9 +1,9 @@
 #include "commands/plugin_host.h"
 
-#include "bootstrap/bootstrap_texts.h"
 #include "commands/cancel_protocol.h"
 #include "commands/command_context.h"
 #include "script/script_error.h"
+#include "texts/bootstrap_texts.h"
 
 namespace qm {
 

@@ -33,11 +33,6 @@ bool IsNtPlatform() {
   return ::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-void WipeWide(std::wstring& secret) {
-  ::SecureZeroMemory(secret.data(), secret.size() * sizeof(wchar_t));
-  secret.clear();
-}
-
 }  // namespace
 
 // --- TProgramThread -------------------------------------------------------------------------
@@ -139,7 +134,7 @@ win32::UniqueHandle TRunAs::Start() {
     BOOL created = createWithLogon(user.c_str(), domain.empty() ? nullptr : domain.c_str(), password.c_str(),
                                    LOGON_WITH_PROFILE, nullptr, line.data(), CREATE_NEW_CONSOLE, block,
                                    folder.empty() ? nullptr : folder.c_str(), &startup, &info);
-    WipeWide(password);
+    WipeSecret(password);
     if (!created) {
       result_.start = RunStart::CreateFailed;
       return {};

@@ -1,7 +1,5 @@
 #include "commands/run_jobs.h"
 
-#include <atomic>
-
 #include "script/text.h"
 
 namespace qm {
@@ -74,13 +72,6 @@ int ShowCommandOf(int showMode) {
       return kSwShowMinNoActive;
   }
   return kSwShow;
-}
-
-void WipeSecret(std::string& secret) {
-  volatile char* p = secret.data();
-  for (size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  secret.clear();
 }
 
 }  // namespace qm

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/secret_text.h"
+
 namespace qm {
 
 // Exit codes the engine reports in place of a program's own.
@@ -98,8 +100,5 @@ std::string EnvironmentBlock(std::string_view text);
 // The window state of a show-mode code: 0 shown, 1 hidden, 2 maximised, 3
 // minimised, 4 minimised without activation; other codes show it normally.
 int ShowCommandOf(int showMode);
-
-// Zeroes a secret's characters in place before its memory is given back.
-void WipeSecret(std::string& secret);
 
 }  // namespace qm

@@ -200,6 +200,7 @@ bool NativeCommandHook(Interpreter& in, const std::string& kind) {
     std::string media = in.Script().SourceFolder(in.CurrentIndex());
     if (!media.empty() && mediaProvider && !mediaProvider(in, media)) {
       engine.stopCause = StopCause::Failure;
+      RollBackAfterFailure(in);
       return false;
     }
   }

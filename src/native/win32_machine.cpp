@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "script/text.h"
+#include "system/assembly_cache_win32.h"
 #include "system/odbc_installer_win32.h"
 #include "win32/files.h"
 #include "win32/folder_security.h"
@@ -21,7 +22,6 @@ namespace qm::native {
 namespace {
 
 constexpr DWORD kIniBuffer = 266240;
-constexpr const char* kNoAssemblyCache = "Installing assemblies into the global assembly cache is not available in this build";
 
 HKEY RootHandle(RegRoot root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<uint32_t>(root))); }
 REGSAM ViewFlag(RegView view) { return win32::RegistryView(view == RegView::Bits64); }
@@ -401,7 +401,11 @@ std::string Win32Machine::NewGuid() {
   return win32::Narrow(text);
 }
 
-std::string Win32Machine::InstallAssembly(const std::string&, const std::string&, bool) { return kNoAssemblyCache; }
+std::string Win32Machine::InstallAssembly(const std::string& path, const std::string& productCode, bool force) {
+  if (OpenSystemAssemblyCache()->Install(path, productCode, force)) return {};
+  return "The global assembly cache did not take \"" + path +
+         "\": no .NET Framework with an assembly cache is installed, or it refused the file";
+}
 
 // The assembly cache of this build takes no assemblies, so there is no
 // reference to take back.

@@ -6,6 +6,7 @@
 namespace qm {
 
 const char* const kHeaderRebuildText = "Unable to obtain command headers. Please rebuild your project.";
+const char* const kWebMediaDigestsMarker = "KUVO-WEBMEDIA-SHA256";
 
 namespace {
 
@@ -62,6 +63,11 @@ int64_t CompiledScript::ComponentSize(std::string_view name) const {
 
 std::string CompiledScript::WebMediaPassword(std::string_view block) const {
   const std::string* value = PairValue(webMediaPasswords, block);
+  return value ? *value : std::string();
+}
+
+std::string CompiledScript::WebMediaDigest(std::string_view block) const {
+  const std::string* value = PairValue(webMediaDigests, block);
   return value ? *value : std::string();
 }
 

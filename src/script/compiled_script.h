@@ -48,6 +48,10 @@ struct CompiledScript {
   LineList sourceMap;                          // 25
   int64_t payloadTotal = 0;                    // 26
   std::vector<std::string> nativeFiles;        // 27
+  // After section 27, when the script has it: the marker line
+  // kWebMediaDigestsMarker, then pairs (web media block name, SHA-256 of its
+  // archive in hexadecimal) up to a "$" line. Scripts without it load as before.
+  std::vector<std::string> webMediaDigests;
 
   size_t CommandCount() const { return commandNames.size(); }
   // Line index of the parallel lists; a list-index failure past their end.
@@ -65,6 +69,9 @@ struct CompiledScript {
 
   int64_t ComponentSize(std::string_view name) const;
   std::string WebMediaPassword(std::string_view block) const;
+  // The recorded SHA-256 (hexadecimal) of a web media block's archive; empty when
+  // the script records none.
+  std::string WebMediaDigest(std::string_view block) const;
   bool IsPluginCommand(std::string_view name) const;
 
   // The 8-hex-digit header of an install-time command. With the native engine on,
@@ -87,5 +94,6 @@ struct CompiledScript {
 std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k);
 
 extern const char* const kHeaderRebuildText;
+extern const char* const kWebMediaDigestsMarker;
 
 }  // namespace qm

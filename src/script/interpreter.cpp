@@ -5,6 +5,7 @@
 #include "script/compile_pass.h"
 #include "script/script_error.h"
 #include "script/trace_log.h"
+#include "texts/bootstrap_texts.h"
 
 
 namespace qm {
@@ -12,7 +13,6 @@ namespace qm {
 namespace {
 
 constexpr uint32_t kPumpInterval = 314;  // ms between message pumps at the loop head
-constexpr const char* kRunTimeErrorText = "Runtime error in setup script:";
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The text between the first pair of double quotes, or the whole text without them.
@@ -83,6 +83,9 @@ Interpreter::Outcome Interpreter::Run() {
       return Outcome::CompileFailed;
     case Start::Stop:
       return Outcome::SingleInstanceStop;
+    case Start::LanguageCancelled:
+      EndOfRun();
+      return Outcome::Ended;
     case Start::Run:
       break;
   }
@@ -211,7 +214,9 @@ Interpreter::Start Interpreter::StartRun() {
   for (size_t i = 0; i < script_.CommandCount(); ++i)
     services_.PrepareFeature(i, script_.CommandHeader(i, native, true));
 
-  vars_.DefineVariable("LANGUAGE", services_.ChooseLanguage(script_), tag::kInitialization);
+  std::optional<std::string> language = services_.ChooseLanguage(script_);
+  if (!language) return Start::LanguageCancelled;
+  vars_.DefineVariable("LANGUAGE", *language, tag::kInitialization);
 
   vars_.ApplyCommandLineAssignments();
   lastPump_ = host_.TickCount();
@@ -438,6 +443,7 @@ void Interpreter::RefreshLoopHeadValues(bool secondMoved) {
       loadedLanguage_ = language;
       vars_.DefineVariable("LANGUAGE", language, tag::kInitialization);
     }
+    services_.SetCurrentLanguage(language);
   }
   RecomputeCacheVariables();
   seenMachineEpoch_ = machineEpoch_;
@@ -520,7 +526,7 @@ void Interpreter::ReportRunTimeError(const std::string& text) {
   // A run that ends on an error must not report success to whoever started it.
   if (session_.exitCode == 0) session_.exitCode = 11;
   if (session_.silent) return;
-  std::string message = std::string(kRunTimeErrorText) + "\r\n\r\nSource File: " + script_.SourceFile(current_) +
+  std::string message = BootstrapText(text_id::kRuntimeErrorInScript) + "\r\n\r\nSource File: " + script_.SourceFile(current_) +
                         "\r\nLine Number: " + std::to_string(script_.SourceLine(current_) + 1) + "\r\n\r\n" + text;
   host_.ShowError(MessageCaption(session_), message);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,16 @@ class RunServices {
   virtual ~RunServices() = default;
   // The translation of parameter text number n of a command, or the text itself.
   virtual std::string Translate(std::string_view guid, int n, const std::string& text) { (void)guid, (void)n; return text; }
-  // The language for LANGUAGE at the start of a run.
-  virtual std::string ChooseLanguage(const CompiledScript& script) { return script.defaultLanguage; }
+  // The language for LANGUAGE at the start of a run; none when the user cancelled
+  // the choice, which ends the run before its first command.
+  virtual std::optional<std::string> ChooseLanguage(const CompiledScript& script) { return script.defaultLanguage; }
   // Loads a language's translation tables; false when that fails.
   virtual bool LoadLanguage(const std::string& language) { (void)language; return true; }
+  // The language in effect after the loop head (LANGUAGE); translation is active
+  // while it is the loaded one.
+  virtual void SetCurrentLanguage(const std::string& language) { (void)language; }
+  // The installer's "ProductLanguage" property while a translation is active.
+  virtual std::optional<std::string> ProductLanguage() { return std::nullopt; }
   // The header pass: the header of every command, for the installer's feature list.
   virtual void PrepareFeature(size_t index, const std::string& header) { (void)index, (void)header; }
   // Reads a product's maintenance data file (components, persisted variables, settings).
@@ -161,7 +168,7 @@ class Interpreter {
   void MachineStateChanged() { ++machineEpoch_; }
 
  private:
-  enum class Start { Run, Stop, CompileFailed };
+  enum class Start { Run, Stop, CompileFailed, LanguageCancelled };
   Start StartRun();
   void Bootstrap();
   void SetInitializationVariables();

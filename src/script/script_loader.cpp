@@ -50,6 +50,20 @@ class SectionReader {
 
   std::string Line(int section) { return std::string(Next(section)); }
 
+  // An optional list introduced by its marker line; whatever else follows is
+  // ignored, as before. Ends at a "$" line or at the end of the text.
+  std::vector<std::string> OptionalList(std::string_view marker) {
+    std::vector<std::string> items;
+    if (pos_ >= view_.size() || Peek() != marker) return items;
+    Next(0);
+    while (pos_ < view_.size()) {
+      std::string line(Next(0));
+      if (line == "$") break;
+      items.push_back(std::move(line));
+    }
+    return items;
+  }
+
   int32_t Int32(int section) {
     std::string_view line = Next(section);
     auto value = ParseInt32(line);
@@ -65,6 +79,11 @@ class SectionReader {
   }
 
  private:
+  std::string_view Peek() const {
+    size_t end = view_.find_first_of("\r\n", pos_);
+    return view_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
+  }
+
   std::string_view Next(int section) {
     if (pos_ >= view_.size()) Fail(section, "unexpected end of the compiled script");
     size_t end = view_.find_first_of("\r\n", pos_);
@@ -138,6 +157,7 @@ CompiledScript ParseScript(std::string text) {
   s.sourceMap = in.Lines(25);
   s.payloadTotal = in.Int64(26);
   s.nativeFiles = in.List(27);
+  s.webMediaDigests = in.OptionalList(kWebMediaDigestsMarker);
   return s;
 }
 

@@ -1,5 +1,5 @@
-// Reads the compiled script (a line-oriented text of 27 sections) into the run's
-// global lists.
+// Reads the compiled script (a line-oriented text of 27 sections, optionally
+// followed by the digests of the web media archives) into the run's global lists.
 #pragma once
 
 #include <string>

@@ -103,6 +103,13 @@ std::string WithTrailingBackslash(std::string_view folder) {
   return out;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string WithoutTrailingBackslash(std::string_view folder) {
   std::string out(folder);
   if (!out.empty() && out.back() == '\\') out.pop_back();

@@ -30,6 +30,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 // the text is not a number or does not fit.
 std::optional<int32_t> ParseInt32(std::string_view text);
 std::optional<int64_t> ParseInt64(std::string_view text);
+// The value of a hexadecimal digit (either letter case), -1 for any other character.
+int HexDigitValue(char c);
 
 // Folder helpers on backslash paths.
 // Folds every doubled backslash into one, left to right, keeping a leading UNC pair.

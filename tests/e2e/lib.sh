@@ -77,6 +77,31 @@ run() {
   trace=$(iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/e2e-trace.txt" 2>/dev/null | tr -d '\r' || true)
 }
 
+# Pictures of the wizard tests are kept as artefacts of the test run.
+artifacts=${QM_ARTIFACTS:-$e2e_dir/../../build/win32/artifacts}
+mkdir -p "$artifacts/screenshots"
+shots="Z:$(cd "$artifacts/screenshots" && pwd)"
+
+# walk NAME DRIVER_STEPS [ARGS...]: starts $work/NAME/setup.exe with ARGS (with its
+# windows) and drives it with the wizard test driver (tests/ui/driver); the steps
+# end with wait-exit, so rc is the setup's full exit code. The driver compares
+# texts in the system's ANSI code page: the steps are handed over in it.
+walk() {
+  local name=$1 steps=$2
+  shift 2
+  printf '%s\n' "start setup.exe $*" "$steps" | iconv -f UTF-8 -t CP1252 >"$work/$name/walk.txt"
+  # A picture of an earlier failure must not pass for one of this run.
+  rm -f "$artifacts/screenshots/failure-$name.png"
+  local status=0
+  (cd "$work/$name" && timeout 240 wine "$QM_BIN/uidriver.exe" \
+    --failure-screenshot "$shots/failure-$name.png" -f walk.txt </dev/null \
+    >"$work/$name/driver.out" 2>"$work/$name/driver.err") || status=$?
+  rc=$(tr -d '\r' <"$work/$name/driver.out" | sed -n 's/^exit=//p')
+  if [ "$status" -ne 0 ]; then
+    fail "the driver stopped ($status): $(tr -d '\r' <"$work/$name/driver.err")"
+  fi
+}
+
 # The Wine user's temporary folder as a Unix path.
 wine_temp() {
   local t

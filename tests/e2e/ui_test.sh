@@ -6,31 +6,10 @@
 # $QM_ARTIFACTS/screenshots.
 source "$(dirname "$0")/lib.sh"
 
-artifacts=${QM_ARTIFACTS:-$e2e_dir/../../build/win32/artifacts}
-mkdir -p "$artifacts/screenshots"
-shots="Z:$(cd "$artifacts/screenshots" && pwd)"
-
 support="$work/support"
 mkdir -p "$support"
 printf 'UI test licence terms.\r\nYou may install this product on one computer.\r\n' >"$support/license.txt"
 printf 'UI test readme.\r\nRead me first.\r\n' >"$support/readme.txt"
-
-# walk NAME DRIVER_STEPS: starts $work/NAME/setup.exe (with its windows) and
-# drives it; the steps end with wait-exit, so rc is the setup's full exit code.
-walk() {
-  local name=$1
-  printf '%s\n' "start setup.exe" "$2" >"$work/$name/walk.txt"
-  # A picture of an earlier failure must not pass for one of this run.
-  rm -f "$artifacts/screenshots/failure-$name.png"
-  local status=0
-  (cd "$work/$name" && timeout 240 wine "$QM_BIN/uidriver.exe" \
-    --failure-screenshot "$shots/failure-$name.png" -f walk.txt </dev/null \
-    >"$work/$name/driver.out" 2>"$work/$name/driver.err") || status=$?
-  rc=$(tr -d '\r' <"$work/$name/driver.out" | sed -n 's/^exit=//p')
-  if [ "$status" -ne 0 ]; then
-    fail "the driver stopped ($status): $(tr -d '\r' <"$work/$name/driver.err")"
-  fi
-}
 
 # The checks a script makes after its wizard: one exit code per mismatch.
 checks() {  # lines of "VARIABLE KIND VALUE CODE"

@@ -219,6 +219,26 @@ TEST(ScriptLoaderTest, EveryLineEndReadsAlike) {
   }
 }
 
+// The digests of the web media archives follow the last section behind their
+// marker; a script without them (or with other trailing text) loads as before.
+TEST(ScriptLoaderTest, WebMediaDigestsAfterTheLastSection) {
+  struct Case {
+    std::string tail;
+    std::string digestOfBlock1;
+  } cases[] = {
+      {"", ""},
+      {"anything\r\n", ""},
+      {"KUVO-WEBMEDIA-SHA256\r\nblock1\r\nABCDEF\r\n$\r\nignored\r\n", "ABCDEF"},
+      {"KUVO-WEBMEDIA-SHA256\r\nBLOCK1\r\n0123", "0123"},  // ends without "$"
+      {"KUVO-WEBMEDIA-SHA256\r\nOther\r\n99\r\n$\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    CompiledScript s = ParseScript(SampleScript() + c.tail);
+    EXPECT_EQ(s.WebMediaDigest("Block1"), c.digestOfBlock1) << c.tail;
+    EXPECT_EQ(s.payloadTotal, 123) << c.tail;
+  }
+}
+
 TEST(ScriptLoaderTest, MissingFileFails) {
   EXPECT_THROW(LoadScript("/nonexistent/zyr.tmp"), ScriptError);
 }

@@ -26,6 +26,10 @@ struct TestScript {
   std::vector<std::string> components;         // name, size, ...
   std::vector<std::string> plugins;
   std::vector<std::string> sourceFolders;      // per command; missing ones are empty
+  std::vector<std::string> webMediaPasswords;  // block, scrambled password, ...
+  std::vector<std::string> webMediaFileMap;    // base, path, sub-folder, ...
+  std::vector<std::string> webMediaDigests;    // block, SHA-256, ... (none: no digest list)
+  int codePage = 1252;
   std::vector<std::string> nativeFiles;  // the file catalog
   int64_t payloadTotal = 0;
 
@@ -64,20 +68,24 @@ struct TestScript {
     list(plugins);
     for (const char* item : {"Publisher", "Contact", "help", "update", "comments"}) lines.push_back(item);
     lines.push_back(version);
-    list({});
+    list(webMediaPasswords);
     list(folders);
     lines.push_back(std::to_string(layout));
     list(components);
     lines.push_back(revisionCode);
-    list({});
+    list(webMediaFileMap);
     lines.push_back("FALSE");
     lines.push_back("English");
     list(headers);
     list(compilerVariables);
-    lines.push_back("1252");
+    lines.push_back(std::to_string(codePage));
     list(map);
     lines.push_back(std::to_string(payloadTotal));
     list(nativeFiles);
+    if (!webMediaDigests.empty()) {
+      lines.push_back("KUVO-WEBMEDIA-SHA256");
+      list(webMediaDigests);
+    }
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

@@ -285,12 +285,17 @@ TEST(StandardDialogFiles, EveryDesignHasItsRulesFileAndNothingElseLies) {
     expected.insert(std::string(page) + ".dfm");
     expected.insert(std::string(page) + ".dfm.zyrf");
   }
+  expected.insert("translations");  // the pages' texts in other languages
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(QM_STANDARD_DIALOGS)) {
     const std::string name = entry.path().filename().string();
     if (name[0] != '.' && name != "README.md") found.insert(name);
   }
   EXPECT_EQ(found, expected);
+  std::set<std::string> languages;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QM_STANDARD_DIALOGS) + "/translations"))
+    languages.insert(entry.path().filename().string());
+  EXPECT_EQ(languages, (std::set<std::string>{"French.qmt", "German.qmt"}));
 }
 
 }  // namespace

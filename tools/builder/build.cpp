@@ -16,7 +16,9 @@
 #include "builder/source_parser.h"
 #include "builder/standard_dialogs.h"
 #include "builder/stub_image.h"
+#include "builder/translation_files.h"
 #include "builder/variable_use.h"
+#include "builder/web_media.h"
 #include "script/script_loader.h"
 #include "script/variables.h"
 
@@ -89,6 +91,28 @@ std::vector<Diagnostic> Settle(std::vector<Diagnostic> warnings, bool asErrors) 
   return warnings;
 }
 
+// The translation files of the setup. Their mistakes are the source's: reported
+// together, before anything is written.
+TranslationOutput Translations(const SetupSource& setup, const ScriptSections& sections, const fs::path& supportFolder,
+                               const DialogResources& dialogs, const std::string& dialogsFolder) {
+  DiagnosticList problems;
+  std::vector<fs::path> standard;
+  for (const ExtraResource& extra : dialogs.files)
+    if (extra.source.extension() == ".dfm") standard.push_back(extra.source);
+  TranslationOutput out = BuildTranslations(setup, sections,
+                                            ShownDesigns(setup, supportFolder, dialogs.supportDesigns, standard),
+                                            ShippedTranslations(setup, dialogsFolder, problems), problems);
+  problems.ThrowIfAny();
+  return out;
+}
+
+// The archive library with the language table start-up reads appended, in place
+// of one an earlier build may have appended.
+std::string WithLanguageTable(std::string library, const std::string& table) {
+  library.resize(StubImageSize(library));
+  return library + table;
+}
+
 }  // namespace
 
 std::string CompileSourceFile(const std::string& source) {
@@ -131,6 +155,9 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   if (!files.supportFolder.empty()) supportEntries = ResourceEntries(files.supportFolder);
   DialogResources dialogs = ResolveDialogs(setup, supportEntries, setup.project.standardDialogs, o.dialogsFolder);
   Append(warnings, dialogs.warnings);
+  TranslationOutput translations = Translations(setup, sections, files.supportFolder, dialogs, o.dialogsFolder);
+  Append(warnings, translations.warnings);
+  for (GeneratedFile& file : translations.files) dialogs.files.push_back({file.entry, {}, std::move(file.content)});
   if (accepted)
     Append(warnings, UnsetVariableWarnings(setup, qm::ParseScript(script), symbols,
                                            DialogBindings(DesignFiles(files.supportFolder, dialogs))));
@@ -139,10 +166,23 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   BuildSummary done;
   done.program = o.base + ".exe";
   done.archive = o.base + ".res";
-  out.WriteFile(done.program, stub + script);
+  // Web media archives first: the script records their digests.
+  std::vector<WrittenBlock> blocks;
+  if (!setup.webMedia.empty()) blocks = WriteWebMediaArchives(setup, out.Stage("web"), o.progress);
+  RecordWebMediaDigests(blocks, sections);
+  std::vector<std::string> webEntries;
+  for (const WrittenBlock& block : blocks) {
+    webEntries.insert(webEntries.end(), block.entries.begin(), block.entries.end());
+    ++done.web.files;
+    done.web.bytes += block.size;
+  }
+  out.WriteFile(done.program, stub + RenderScript(sections));
   done.archived = WriteResourceArchive(files.supportFolder, out.Stage(done.archive), dialogs.files, o.progress);
   done.archiveSize = fs::file_size(out.Staged(done.archive));
-  out.CopyFile("zyr.lib", o.zyr);
+  if (translations.languageTable.empty())
+    out.CopyFile("zyr.lib", o.zyr);
+  else
+    out.WriteFile("zyr.lib", WithLanguageTable(ReadWholeFile(o.zyr, "archive library"), translations.languageTable));
   if (!files.splashImage.empty()) out.CopyFile("setup.bmp", files.splashImage);
   if (!setup.fileGroups.empty()) {
     done.hasData = true;
@@ -152,10 +192,12 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
     done.data = out.CopyFolder("data", files.dataFolder, o.progress);
   }
   Append(warnings, FileGroupWarnings(setup));
+  Append(warnings, WebMediaWarnings(setup));
   // What the catalog names is checked against what ships.
   std::vector<SourcePos> positions;
   for (const Command& c : setup.commands) positions.push_back(c.pos);
-  Append(warnings, MissingCatalogFiles(sections, positions, {o.source, SourcePos::kNoLine}, out.Staged("data")));
+  Append(warnings,
+         MissingCatalogFiles(sections, positions, {o.source, SourcePos::kNoLine}, out.Staged("data"), webEntries));
   warnings = Settle(std::move(warnings), o.warningsAsErrors);
   out.Commit();
 

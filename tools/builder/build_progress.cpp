@@ -26,6 +26,9 @@ std::string FormatSummary(const BuildSummary& s) {
                      files(s.archived.files) + ", " + FormatSize(s.archived.bytes) + ", compressed " +
                      FormatSize(s.archiveSize) + ")";
   if (s.hasData) line += ", data (" + files(s.data.files) + ", " + FormatSize(s.data.bytes) + ")";
+  if (s.web.files > 0)
+    line += ", web (" + std::to_string(s.web.files) + (s.web.files == 1 ? " archive, " : " archives, ") +
+            FormatSize(s.web.bytes) + ")";
   char time[32];
   std::snprintf(time, sizeof time, " in %.1f s", s.seconds);
   return line + time;

@@ -29,6 +29,7 @@ struct BuildSummary {
   uint64_t archiveSize = 0;
   bool hasData = false;
   ContentCount data;       // the data folder, shipped as it is
+  ContentCount web;        // the web media archives (files: archives, bytes: their size)
   double seconds = 0;
 };
 

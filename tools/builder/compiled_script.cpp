@@ -5,6 +5,8 @@
 #include "builder/code_page.h"
 #include "builder/file_groups.h"
 #include "builder/identifiers.h"
+#include "builder/web_media.h"
+#include "script/compiled_script.h"
 
 namespace qm::builder {
 
@@ -146,6 +148,7 @@ ScriptSections CompileScript(const SetupSource& source, DiagnosticList& problems
 
   // The catalog is written only over sections without mistakes; its own mistakes
   // join the others.
+  CompileWebMedia(source, s, problems);
   if (problems.empty()) {
     try {
       CompileFileCatalog(source, s);
@@ -185,6 +188,10 @@ std::string RenderScript(const ScriptSections& s) {
   w.List(25, s.sourceMap);
   w.Line(26, std::to_string(s.payloadTotal));
   w.List(27, s.nativeFiles);
+  if (!s.webMediaDigests.empty()) {
+    w.Line(28, kWebMediaDigestsMarker);
+    w.List(28, s.webMediaDigests);
+  }
   return std::move(w).text();
 }
 

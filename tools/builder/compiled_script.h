@@ -41,6 +41,9 @@ struct ScriptSections {
   std::vector<std::string> sourceMap;          // 25: path "*" 0-based line, one per command
   int64_t payloadTotal = 0;                    // 26
   std::vector<std::string> nativeFiles;        // 27
+  // After section 27, behind its marker line: pairs (web media block, SHA-256 of
+  // its archive). Written only when there are web media archives.
+  std::vector<std::string> webMediaDigests;
 };
 
 // The text a parameter line holds for a value: a lone "$" would end the section,

@@ -71,7 +71,8 @@ std::vector<CatalogFile> ReadCatalog(const std::vector<std::string>& catalog) {
 
 std::vector<Diagnostic> MissingCatalogFiles(const ScriptSections& sections,
                                             const std::vector<SourcePos>& commandPositions,
-                                            const SourcePos& catalogPos, const fs::path& dataFolder) {
+                                            const SourcePos& catalogPos, const fs::path& dataFolder,
+                                            const std::vector<std::string>& webMediaEntries) {
   std::vector<CatalogFile> catalog = ReadCatalog(sections.nativeFiles);
   if (catalog.empty()) return {};
   // Header id -> the command it belongs to (pairs: header, command index).
@@ -81,7 +82,8 @@ std::vector<Diagnostic> MissingCatalogFiles(const ScriptSections& sections,
       owners.emplace(ToUpper(sections.commandHeaders[i]), static_cast<size_t>(*index));
 
   const std::set<std::string> shipped = FilesBelow(dataFolder, CodePage::Open(sections.codePage));
-  const std::set<std::string> downloaded = WebMediaFiles(sections.webMediaFileMap);
+  std::set<std::string> downloaded = WebMediaFiles(sections.webMediaFileMap);
+  for (const std::string& entry : webMediaEntries) downloaded.insert(Key(entry));
   std::vector<Diagnostic> warnings;
   for (const CatalogFile& file : catalog) {
     const std::string key = Key(file.path);

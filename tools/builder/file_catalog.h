@@ -29,9 +29,12 @@ std::vector<CatalogFile> ReadCatalog(const std::vector<std::string>& catalog);
 // project's code page. A warning stands at the command whose header owns the
 // file's group (commandPositions is indexed like the script's commands), or at
 // catalogPos when no command owns it.
+// webMediaEntries: the paths (below the data folder) that the web media
+// archives bring.
 std::vector<Diagnostic> MissingCatalogFiles(const ScriptSections& sections,
                                             const std::vector<SourcePos>& commandPositions,
                                             const SourcePos& catalogPos,
-                                            const std::filesystem::path& dataFolder);
+                                            const std::filesystem::path& dataFolder,
+                                            const std::vector<std::string>& webMediaEntries = {});
 
 }  // namespace qm::builder

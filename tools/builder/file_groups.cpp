@@ -6,6 +6,7 @@
 
 #include "builder/code_page.h"
 #include "builder/compiled_script.h"
+#include "builder/web_media.h"
 #include "script/text.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +107,8 @@ std::vector<std::pair<std::string, std::vector<LaidOutFile>>> LayOutFileGroups(c
     for (size_t n = 0; n < group.lines.size(); ++n) {
       const FileGroupLine& line = group.lines[n];
       fs::path path = OnBuildMachine(line.pos, line.path);
-      std::string prefix = group.name + "\\" + std::to_string(n + 1) + "\\";
+      // Layout 2 keeps each group below its media folder ("OFFLINE\" or a block's).
+      std::string prefix = GroupMediaFolder(source, group.name) + group.name + "\\" + std::to_string(n + 1) + "\\";
       std::error_code ec;
       std::vector<std::pair<std::string, fs::path>> found;  // below the line's folder, file
       if (fs::is_regular_file(path, ec)) {
@@ -225,6 +227,7 @@ ContentCount WriteDataFolder(const fs::path& staged, const fs::path& dataFolder,
   fs::create_directories(staged, ec);
   const size_t fromDataFolder = copies.size();
   for (const auto& [group, files] : LayOutFileGroups(source)) {
+    if (ShipsOnTheWeb(source, group)) continue;  // in its web media archive instead
     for (const LaidOutFile& file : files) {
       std::string relative = file.dataPath;
       std::replace(relative.begin(), relative.end(), '\\', '/');

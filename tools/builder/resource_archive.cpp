@@ -78,13 +78,17 @@ std::vector<std::string> ResourceEntries(const fs::path& folder) {
 
 ContentCount WriteResourceArchive(const fs::path& folder, const fs::path& archivePath,
                                   const std::vector<ExtraResource>& extras, const ProgressFn& progress) {
-  // Entry name -> the file or folder it is made from.
+  // Entry name -> the file or folder it is made from, or the text the build made.
   std::map<std::string, fs::path> entries;
+  std::map<std::string, const std::string*> made;
   if (!folder.empty())
     for (const std::string& name : ResourceEntries(folder)) entries.emplace(name, folder / fs::path(name));
-  for (const ExtraResource& extra : extras)
+  for (const ExtraResource& extra : extras) {
     if (!entries.emplace(extra.entry, extra.source).second)
-      throw BuildError("support file \"" + extra.entry + "\" is given twice");
+      throw BuildError("support file \"" + extra.entry + "\" is given twice" +
+                       (extra.content ? std::string(": the build writes it, so the support folder must not hold it") : ""));
+    if (extra.content) made.emplace(extra.entry, &*extra.content);
+  }
 
   Utf8LocaleScope locale;
   std::unique_ptr<archive, ArchiveDeleter> a(archive_write_new());
@@ -101,7 +105,8 @@ ContentCount WriteResourceArchive(const fs::path& folder, const fs::path& archiv
   uint64_t done = 0;
   for (const auto& [name, path] : entries) {
     if (progress) progress("compressing support files", done++, entries.size());
-    const bool isFolder = fs::is_directory(path);
+    auto text = made.find(name);
+    const bool isFolder = text == made.end() && fs::is_directory(path);
     std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!archive_entry_update_pathname_utf8(entry.get(), name.c_str()))
       throw BuildError("support file name \"" + name + "\" is not valid UTF-8");
@@ -109,6 +114,16 @@ ContentCount WriteResourceArchive(const fs::path& folder, const fs::path& archiv
     archive_entry_set_perm(entry.get(), isFolder ? 0755 : 0644);
     archive_entry_set_mtime(entry.get(), kEntryTime, 0);
     std::ifstream in;
+    if (text != made.end()) {
+      archive_entry_set_size(entry.get(), static_cast<la_int64_t>(text->second->size()));
+      ++count.files;
+      count.bytes += text->second->size();
+      if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) Fail(a.get(), "cannot add \"" + name + "\"");
+      if (!text->second->empty() &&
+          archive_write_data(a.get(), text->second->data(), text->second->size()) != static_cast<la_ssize_t>(text->second->size()))
+        Fail(a.get(), "cannot compress \"" + name + "\"");
+      continue;
+    }
     if (!isFolder) {
       std::error_code ec;
       uintmax_t size = fs::file_size(path, ec);

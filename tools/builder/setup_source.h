@@ -72,6 +72,34 @@ struct FileGroup {
   std::vector<FileGroupLine> lines;
 };
 
+// One "original = translation" line of a translation section, both texts UTF-8 as
+// written (multi-line texts joined with "$NEWLINE$").
+struct TranslationEntry {
+  std::string original;
+  std::string translated;
+  SourcePos pos;
+};
+
+// A [translation LANGUAGE] section (the setup's own texts) or an [engine texts
+// LANGUAGE] section (the engine's messages, keyed by their English text). A
+// language may have several sections of a kind; their entries add up.
+struct TranslationSection {
+  std::string language;  // a display name of the engine's language table
+  bool engineTexts = false;
+  SourcePos pos;         // the header line
+  std::vector<TranslationEntry> entries;
+};
+
+// A web media block of a layout-2 setup: the file groups it carries, the URLs
+// it is downloaded from, its password.
+struct WebMediaSource {
+  std::string name;
+  SourcePos pos;
+  std::vector<SourceText> groups;
+  std::vector<SourceText> urls;
+  SourceText password;
+};
+
 struct SetupSource {
   ProjectInfo project;
   std::vector<CompilerVariable> compilerVariables;
@@ -79,6 +107,8 @@ struct SetupSource {
   std::vector<SourceText> pluginCommands;
   std::vector<Command> commands;
   std::vector<FileGroup> fileGroups;
+  std::vector<TranslationSection> translations;
+  std::vector<WebMediaSource> webMedia;
 };
 
 }  // namespace qm::builder

@@ -4,8 +4,9 @@
 //   line        := blank | comment | section | entry | block-value | heredoc
 //   comment     := ws "#" any*                      whole lines only
 //   section     := ws "[" name "]" ws               project | variables | components | plugins | script
+//                                                   | "files" name | "translation" language | "engine texts" language
 //   entry       := in [script]:     ws ["~" ws] command-name [":" inline]
-//                  in [project], [variables], [components]:  ws key "=" inline
+//                  in [project], [variables], [components], translations:  ws key "=" inline
 //                  in [plugins]:    ws plugin-name
 //   inline      := value ("|" value)*               commands: split at "|", each value trimmed
 //                                                   keys: the whole rest, trimmed
@@ -27,12 +28,14 @@
 #include <utility>
 #include <vector>
 
+#include "bootstrap/language_names.h"
 #include "builder/code_page.h"
 #include "builder/command_names.h"
 #include "builder/compiler_variables.h"
 #include "builder/file_groups.h"
 #include "builder/identifiers.h"
 #include "builder/output_folder.h"
+#include "builder/web_media.h"
 #include "script/text.h"
 
 namespace qm::builder {
@@ -105,7 +108,7 @@ std::optional<bool> ParseYesNo(std::string_view s) {
   return std::nullopt;
 }
 
-enum class Section { None, Project, Variables, Components, Plugins, Script, Files };
+enum class Section { None, Project, Variables, Components, Plugins, Script, Files, WebMedia, Translation, EngineTexts };
 
 std::optional<Section> SectionNamed(std::string_view name) {
   std::string n = ToLower(Trim(name));
@@ -114,6 +117,19 @@ std::optional<Section> SectionNamed(std::string_view name) {
   if (n == "components") return Section::Components;
   if (n == "plugins") return Section::Plugins;
   if (n == "script") return Section::Script;
+  return std::nullopt;
+}
+
+// "translation LANGUAGE" and "engine texts LANGUAGE": the kind and the language as
+// written; nothing for other names.
+std::optional<std::pair<Section, std::string_view>> TranslationSectionNamed(std::string_view name) {
+  name = Trim(name);
+  for (auto [prefix, kind] : {std::pair{std::string_view("translation"), Section::Translation},
+                              std::pair{std::string_view("engine texts"), Section::EngineTexts}}) {
+    if (name.size() > prefix.size() && StartsWithNoCase(name, prefix) &&
+        (name[prefix.size()] == ' ' || name[prefix.size()] == '\t'))
+      return std::pair{kind, Trim(name.substr(prefix.size()))};
+  }
   return std::nullopt;
 }
 
@@ -129,16 +145,20 @@ struct Entry {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& file, DiagnosticList& diagnostics)
-      : file_(file), diagnostics_(diagnostics) {
+  // translationsOnly: a file of translation sections alone (the tool chain's own).
+  Parser(std::string_view text, const std::string& file, DiagnosticList& diagnostics, bool translationsOnly = false)
+      : file_(file), diagnostics_(diagnostics), translationsOnly_(translationsOnly) {
     SplitLines(text);
   }
 
   SetupSource Run() {
     for (i_ = 0; i_ < lines_.size(); ++i_) ParseLine();
     FinishEntry();
-    CheckProject();
-    CheckCommandNames();
+    if (!translationsOnly_) {
+      CheckProject();
+      CheckCommandNames();
+      CompleteWebMediaCommands(source_, diagnostics_);
+    }
     return std::move(source_);
   }
 
@@ -208,20 +228,54 @@ class Parser {
   void ParseSectionHeader(std::string_view t) {
     FinishEntry();
     if (t.back() != ']') return Error(i_, "a section header ends with \"]\"");
-    if (std::optional<std::string> group = FileGroupSection(t.substr(1, t.size() - 2))) {
+    std::string_view inner = t.substr(1, t.size() - 2);
+    if (auto translation = TranslationSectionNamed(inner)) return StartTranslationSection(translation->first, translation->second);
+    if (translationsOnly_) {
+      section_ = Section::None;
+      return Error(i_, "a translations file holds [translation LANGUAGE] and [engine texts LANGUAGE] sections only");
+    }
+    if (std::optional<std::string> group = FileGroupSection(inner)) {
       section_ = Section::Files;
       group_ = *group;
       groupPos_ = Pos(i_);
       if (group_.empty()) Error(i_, "a [files] section names its group: [files NAME]");
       return;
     }
-    std::optional<Section> s = SectionNamed(t.substr(1, t.size() - 2));
+    if (std::optional<std::string> block = WebMediaSection(inner)) {
+      section_ = Section::WebMedia;
+      group_ = *block;
+      groupPos_ = Pos(i_);
+      if (group_.empty()) Error(i_, "a [web media] section names its block: [web media NAME]");
+      return;
+    }
+    std::optional<Section> s = SectionNamed(inner);
     if (!s) {
       section_ = Section::None;
       return Error(i_, "unknown section " + std::string(t) +
-                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME])");
+                           " (sections: [project], [variables], [components], [plugins], [script], [files NAME], "
+                           "[web media NAME], [translation LANGUAGE], [engine texts LANGUAGE])");
     }
     section_ = *s;
+  }
+
+  // The language must be one the engine can name: its files and the language
+  // dialog use the display name of the engine's table.
+  void StartTranslationSection(Section kind, std::string_view language) {
+    section_ = Section::None;
+    if (language.empty()) return Error(i_, "name the language: [translation German], [engine texts French]");
+    if (!IsKnownLanguageName(language) && LanguageIdOf(language) == kEnglishLanguageId &&
+        !EqualsNoCase(language, "English")) {
+      std::vector<std::string> names = KnownLanguageNames();
+      std::string message = "unknown language \"" + std::string(language) + "\"";
+      if (auto hint = SuggestName(language, names)) message += "; did you mean \"" + *hint + "\"?";
+      return Error(i_, message + " (languages are named as in English: German, French, Chinese (PRC), ...)");
+    }
+    section_ = kind;
+    TranslationSection section;
+    section.language = *TableLanguageName(LanguageIdOf(language));
+    section.engineTexts = kind == Section::EngineTexts;
+    section.pos = Pos(i_);
+    source_.translations.push_back(std::move(section));
   }
 
   void AddBlockValue(std::string value, size_t line = npos) {
@@ -351,6 +405,10 @@ class Parser {
         if (e.section == Section::Project) SetProjectValue(kv->first, kv->second, e.pos);
         if (e.section == Section::Variables) AddCompilerVariable(kv->first, kv->second, e.pos);
         if (e.section == Section::Components) AddComponent(kv->first, kv->second, e.pos);
+        if (e.section == Section::Translation || e.section == Section::EngineTexts)
+          AddTranslation(kv->first, kv->second, e.pos);
+        if (e.section == Section::WebMedia && !group_.empty())
+          AddWebMediaValue(source_, group_, groupPos_, kv->first, kv->second, e.pos, diagnostics_);
         break;
       }
     }
@@ -462,6 +520,21 @@ class Parser {
     source_.components.push_back({name, *bytes, pos});
   }
 
+  // An entry of the translation section opened last. An original may be translated
+  // once per language and kind, in whichever of its sections.
+  void AddTranslation(const std::string& original, const std::string& translated, const SourcePos& pos) {
+    if (translated.empty()) return Error(pos.line, "\"" + original + "\" has no translation after \"=\"");
+    const TranslationSection& current = source_.translations.back();
+    for (const TranslationSection& section : source_.translations) {
+      if (section.language != current.language || section.engineTexts != current.engineTexts) continue;
+      for (const TranslationEntry& entry : section.entries)
+        if (entry.original == original)
+          return Error(pos.line, "\"" + original + "\" is already translated into " + current.language + " on line " +
+                                     std::to_string(entry.pos.line + 1));
+    }
+    source_.translations.back().entries.push_back({original, translated, pos});
+  }
+
   void AddPlugin(const Entry& e) {
     const std::string& name = e.name;
     if (name.find(':') != std::string::npos || name.find('|') != std::string::npos || name[0] == '~' ||
@@ -509,12 +582,13 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t i_ = 0;
   Section section_ = Section::None;
-  std::string group_;  // the file group of a [files NAME] section
+  std::string group_;  // the file group of a [files NAME] section, the block of a [web media NAME] one
   SourcePos groupPos_;
   Entry entry_;
   std::map<std::string, int> projectKeys_;
   SetupSource source_;
   DiagnosticList& diagnostics_;
+  bool translationsOnly_ = false;
 };
 
 }  // namespace
@@ -551,6 +625,11 @@ SetupSource ParseSetupSource(std::string_view text, const std::string& file) {
   SetupSource source = ParseSetupSource(text, file, problems);
   problems.ThrowIfAny();
   return source;
+}
+
+std::vector<TranslationSection> ParseTranslationsFile(std::string_view text, const std::string& file,
+                                                     DiagnosticList& problems) {
+  return Parser(text, file, problems, true).Run().translations;
 }
 
 SetupSource LoadSetupSource(const std::string& path) {

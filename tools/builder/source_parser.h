@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/setup_source.h"
 
@@ -21,6 +22,11 @@ SetupSource ParseSetupSource(std::string_view text, const std::string& file);
 // whatever could be read, so that later checks can report their own mistakes in
 // the same run.
 SetupSource ParseSetupSource(std::string_view text, const std::string& file, DiagnosticList& problems);
+
+// The sections of a file that holds translation sections only (the translations
+// the tool chain ships with the standard pages); mistakes go to problems.
+std::vector<TranslationSection> ParseTranslationsFile(std::string_view text, const std::string& file,
+                                                     DiagnosticList& problems);
 
 // Reads and parses the file at path (messages name it as given).
 SetupSource LoadSetupSource(const std::string& path);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 
 namespace qm::builder {
 
-// A file put into the resource archive from outside the support folder.
+// A file put into the resource archive from outside the support folder: a file
+// to copy, or a text the build made.
 struct ExtraResource {
   std::string entry;             // name inside the archive, "/" separated
-  std::filesystem::path source;  // the file to copy
+  std::filesystem::path source;  // the file to copy, unless content is set
+  std::optional<std::string> content;
 };
 
 // A dialog a setup shows: the name as the engine forms the design path from it

@@ -41,8 +41,8 @@ struct Binder {
   }
 
   void Charset(Control& control, std::string_view property = "Font.Charset") {
-    std::string value = FoldBackslashes(ctx.vars.Expand(ctx.vars.Get("CHARSET_OVERRIDE")));
-    if (auto charset = CharsetByName(value)) control.Set(property, charset->name);
+    if (auto charset = CharsetOverride(ctx.vars.Expand(ctx.vars.Get("CHARSET_OVERRIDE"))))
+      control.Set(property, charset->name);
   }
 
   void Buffered(Control& control) { control.Set("DoubleBuffered", EditorBool(page.GlassInEffect())); }

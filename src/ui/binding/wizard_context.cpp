@@ -1,6 +1,6 @@
 #include "ui/binding/wizard_context.h"
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 
 namespace qm::ui {
 

@@ -1,7 +1,7 @@
 // Labels and static texts: STATIC windows. A label reports clicks (its button
 // role); a glowing label draws its text bold where no visual themes glow it;
 // the movie frame and the glass component keep their place with a plain text.
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/controls/control_factory.h"
 
 namespace qm::ui {

@@ -10,13 +10,6 @@ namespace {
 
 constexpr size_t kMaxLinkLength = 255;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string Extension(std::string_view path) {
   size_t dot = path.rfind('.');
   size_t sep = path.find_last_of("\\/");
@@ -107,7 +100,7 @@ std::optional<std::string> MetaRefreshTarget(std::string_view supportFolder, std
         break;
       }
       if (i + 2 < url.size()) {
-        int high = HexDigit(url[i + 1]), low = HexDigit(url[i + 2]);
+        int high = HexDigitValue(url[i + 1]), low = HexDigitValue(url[i + 2]);
         if (high >= 0 && low >= 0) {
           text += static_cast<char>(high * 16 + low);
           i += 2;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "bootstrap/bootstrap_texts.h"
 #include "commands/command_context.h"
 #include "script/script_error.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/binding/binding.h"
 #include "ui/components/component_view.h"
 #include "ui/components/store_components.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "bootstrap/bootstrap_texts.h"
 #include "script/variables.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/mainwindow/shortcut_pin_option.h"
 #include "win32/files.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 
 namespace qm::ui {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "bootstrap/bootstrap_texts.h"
 #include "script/text.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/messages/message_box_style.h"
 
 namespace qm::ui {

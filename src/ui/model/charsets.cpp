@@ -28,4 +28,8 @@ std::optional<Charset> CharsetByValue(int value) {
   return std::nullopt;
 }
 
+std::optional<Charset> CharsetOverride(std::string_view expandedValue) {
+  return CharsetByName(FoldBackslashes(expandedValue));
+}
+
 }  // namespace qm::ui

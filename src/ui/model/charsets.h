@@ -18,5 +18,9 @@ struct Charset {
 std::optional<Charset> CharsetByName(std::string_view name);
 // The name of a charset value; none when the value has no name.
 std::optional<Charset> CharsetByValue(int value);
+// The override CHARSET_OVERRIDE asks for, given its expanded value: active when
+// the value, with doubled backslashes folded, names a charset; an empty or
+// unknown value leaves the fonts as designed.
+std::optional<Charset> CharsetOverride(std::string_view expandedValue);
 
 }  // namespace qm::ui

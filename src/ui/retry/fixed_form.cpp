@@ -5,6 +5,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/retry/retry_forms.h"
 #include "ui/wizard/dialog_port.h"
+#include "win32/modal_loop.h"
 
 namespace qm::ui {
 
@@ -162,20 +163,8 @@ int FixedForm::Run(std::vector<std::string>& edits, int& checkedRadio) {
   if (focus) ::SetFocus(focus);
   if (design_.unattended) ::SetTimer(window_, kAnswerTimer, formTimeout, nullptr);
 
-  while (result_ == 0) {
-    MSG msg;
-    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      // The program is asked to quit: give up, and let the loops outside see it.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      result_ = design_.cancelButton;
-      break;
-    }
-    if (!::IsDialogMessageA(window_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
+  // Asked to quit, the form gives up.
+  win32::RunModalLoop(window_, result_, design_.cancelButton);
 
   ::KillTimer(window_, kAnswerTimer);
   for (size_t i = 0; i < edits.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/retry/fixed_form.h"
 #include "ui/retry/unattended_answers.h"

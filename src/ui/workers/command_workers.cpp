@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/messages/error_box.h"
 #include "ui/messages/message_commands.h"
 #include "ui/workers/worker_wait.h"
 #include "win32/fs_redirection.h"
@@ -65,15 +66,7 @@ class CommandWorkerPort : public WorkerPort {
     return outcome;
   }
 
-  void ShowCancelled(const std::string& caption) override {
-    std::string text = BootstrapText(kSetupCancelled);
-    if (MessagePort* port = CurrentMessagePort()) {
-      port->ShowMessageBox(caption, text, MB_OK | MB_ICONERROR);
-      return;
-    }
-    PausedTaskbar error(true);
-    ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
-  }
+  void ShowCancelled(const std::string& caption) override { ShowErrorBox(caption, BootstrapText(kSetupCancelled)); }
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "bootstrap/bootstrap_texts.h"
+#include "texts/bootstrap_texts.h"
 
-#include <mutex>
-
-#include "script/text.h"
+#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace qm {
 
@@ -138,71 +138,41 @@ const char* const kDefaults[kBootstrapTextCount] = {
     "<no version information>",  // 126
 };
 
-std::vector<std::string>& Texts() {
-  static std::vector<std::string> texts(kDefaults, kDefaults + kBootstrapTextCount);
+BootstrapTextSet MakeBuiltIn() {
+  BootstrapTextSet texts;
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = kDefaults[i];
   return texts;
 }
 
-struct LanguageName {
-  const char* name;
-  const char* alias;
-  int id;
-};
-
-const LanguageName kLanguages[] = {
-    {"Arabic", nullptr, 1025}, {"Catalan", nullptr, 1027}, {"Chinese (Taiwan)", nullptr, 1028},
-    {"Chinese (PRC)", nullptr, 2052}, {"Czech", nullptr, 1029}, {"Danish", nullptr, 1030},
-    {"German", nullptr, 1031}, {"Greek", nullptr, 1032}, {"English", nullptr, 1033},
-    {"Spanish", nullptr, 3082}, {"Estonian", nullptr, 1061}, {"Finnish", nullptr, 1035},
-    {"French", nullptr, 1036}, {"Hebrew", nullptr, 1037}, {"Hungarian", nullptr, 1038},
-    {"Italian", nullptr, 1040}, {"Japanese", nullptr, 1041}, {"Korean", nullptr, 1042},
-    {"Lithuanian", nullptr, 1063}, {"Latvian", nullptr, 1062}, {"Dutch", nullptr, 1043},
-    {"Norwegian", nullptr, 1044}, {"Polish", nullptr, 1045},
-    {"Portuguese (Brazil)", "PORTUGESE (BRAZIL)", 1046},
-    {"Portuguese (Portugal)", "PORTUGESE (PORTUGAL)", 2070}, {"Romanian", nullptr, 1048},
-    {"Russian", nullptr, 1049}, {"Croatian", nullptr, 1050}, {"Slovak", nullptr, 1051},
-    {"Swedish", nullptr, 1053}, {"Thai", nullptr, 1054}, {"Turkish", nullptr, 1055},
-    {"Slovenian", nullptr, 1060}, {"Vietnamese", nullptr, 1066}, {"Basque", nullptr, 1069},
-};
+// Readers on any thread load the pointer and keep the set they got alive while
+// they copy from it; a publisher swaps in a complete new set, so no reader ever
+// sees one half-replaced.
+std::atomic<std::shared_ptr<const BootstrapTextSet>>& Current() {
+  static std::atomic<std::shared_ptr<const BootstrapTextSet>> current{
+      std::make_shared<const BootstrapTextSet>(MakeBuiltIn())};
+  return current;
+}
 
 }  // namespace
 
 std::string BootstrapText(int number) {
   if (number < 1 || number > kBootstrapTextCount) return {};
-  return Texts()[static_cast<size_t>(number - 1)];
+  return (*Current().load())[static_cast<size_t>(number - 1)];
 }
 
-void ResetBootstrapTexts() { Texts().assign(kDefaults, kDefaults + kBootstrapTextCount); }
+std::shared_ptr<const BootstrapTextSet> CurrentBootstrapTexts() { return Current().load(); }
 
-void ReadLanguageTable(std::string_view content, std::string_view userLanguage) {
-  std::vector<std::string> lines = SplitLines(content);
-  size_t at = 0;
-  auto readBlock = [&] {
-    for (int i = 0; i < kBootstrapTextCount && at < lines.size(); ++i, ++at) {
-      int number = i + 1;
-      if (number >= 91 && number <= 111) continue;  // read and dropped
-      Texts()[static_cast<size_t>(i)] = lines[at];
-    }
-  };
-  if (lines.empty()) return;
-  readBlock();
-  while (at < lines.size()) {
-    std::string name = lines[at++];
-    readBlock();
-    if (EqualsNoCase(name, userLanguage)) break;
-  }
+void PublishBootstrapTexts(BootstrapTextSet texts) {
+  Current().store(std::make_shared<const BootstrapTextSet>(std::move(texts)));
 }
 
-int LanguageIdOf(std::string_view name) {
-  for (const LanguageName& language : kLanguages)
-    if (EqualsNoCase(name, language.name) || (language.alias && EqualsNoCase(name, language.alias))) return language.id;
-  return 1033;
+void ResetBootstrapTexts() { PublishBootstrapTexts(MakeBuiltIn()); }
+
+std::string BuiltInBootstrapText(int number) {
+  if (number < 1 || number > kBootstrapTextCount) return {};
+  return kDefaults[number - 1];
 }
 
-std::string LanguageNameOf(int id) {
-  for (const LanguageName& language : kLanguages)
-    if (language.id == id) return language.name;
-  return {};
-}
+bool IsUnusedBootstrapText(int number) { return number >= 91 && number <= 111; }
 
 }  // namespace qm
