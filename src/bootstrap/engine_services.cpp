@@ -173,10 +173,6 @@ void EngineServices::WriteDataFileTo(const std::string& path, bool full) {
   WriteDataFile(path, current, full, run_->bitnessMode);
 }
 
-void EngineServices::RollBackAfterCancel() {
-  if (run_) native::RollBackIfAllowed(*run_);
-}
-
 void EngineServices::CloseApplyChanges(Interpreter& interpreter, bool install, bool uninstall, bool nativeEngine,
                                        const std::string& newInstancePackage) {
   ClosingRunHooks hooks;

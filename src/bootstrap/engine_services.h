@@ -61,7 +61,6 @@ class EngineServices : public RunServices {
   // The end of a run's cache work: the cache folder hidden and compressed as set, and
   // the data file written when variables are persisted.
   void WriteCacheData() override;
-  void RollBackAfterCancel() override;
   void CloseApplyChanges(Interpreter& interpreter, bool install, bool uninstall, bool nativeEngine,
                          const std::string& newInstancePackage) override;
 
