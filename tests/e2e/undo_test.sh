@@ -261,7 +261,7 @@ Set Variable: NATIVE_OVERWRITE_OLDER | TRUE')"
     mnt="$work/small"
     mkdir -p "$mnt"
     if mount -t tmpfs -o size=256k tmpfs "$mnt" 2>/dev/null; then
-      trap 'rm -f "$WINEPREFIX/dosdevices/q:"; umount "$mnt" 2>/dev/null; rm -rf "$work"' EXIT
+      trap 'rm -f "$WINEPREFIX/dosdevices/q:"; umount "$mnt" 2>/dev/null || true; rm -rf "$work"' EXIT
       ln -sfn "$mnt" "$WINEPREFIX/dosdevices/q:"
       head -c 600000 /dev/urandom >"$work/payload/bin/big.bin"
       TARGET_WIN='Q:\App\' undo_build full_disk "$(operations_with 0)"
