@@ -3,7 +3,9 @@
 # Wine and shows the trace log, the exit code and what the installation changed on
 # the Windows side: the product's files below C:\, its registry key (and the
 # uninstall entries and caches), the environment value, the Start-menu shortcut
-# and INI entry, and the undo logs the native engine wrote for all of it.
+# and INI entry, and the undo logs the native engine wrote for all of it. Then
+# the product is removed the way the list of installed programs does it (its
+# UninstallString, run silently) and the demo shows what is left of it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -47,11 +49,14 @@ run() {
   state >"$out/before.txt"
   # The runner prints the full exit code (Unix sees only its low eight bits).
   local code
-  code=$(cd "$out" && wine "$root/build/win32/bin/e2e_runner.exe" setup.exe /s "/l=$trace" "$@" | tr -d '\r' |
+  code=$(cd "$out" && wine "$root/build/win32/bin/e2e_runner.exe" "$program" "$@" /s "/l=$trace" | tr -d '\r' |
          sed -n 's/^exit=//p')
+  # What waits for the next restart (the running setup's own cached files)
+  # happens now.
+  wineboot -r >/dev/null 2>&1 || true
   state >"$out/after.txt"
   echo
-  echo "=== $title: setup.exe /s /l=$trace $* ==="
+  echo "=== $title: $program $* /s /l=$trace ==="
   echo "--- trace log (UTF-16LE, shown as UTF-8) ---"
   iconv -f UTF-16LE -t UTF-8 "$drive/quillmere-trace.txt" 2>/dev/null || echo "(no trace written)"
   echo "--- exit code: $code ---"
@@ -61,7 +66,9 @@ run() {
   echo "${changes:-(nothing)}"
 }
 
+program=setup.exe
 run "Install"
+cp "$out/before.txt" "$out/before-install.txt"
 
 echo
 echo "--- the INI entry ---"
@@ -73,4 +80,22 @@ if [ -n "$logs" ]; then
   paste -d '|' "$base.elements.log" "$base.data.log" "$base.weight.log" "$base.bitness.log" | tr -d '\r'
 else
   echo "(none)"
+fi
+
+# The removal, as the list of installed programs starts it: the entry's
+# UninstallString (the cached setup, quoted, and its arguments).
+uninstall=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere First Setup' \
+            /v UninstallString /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+echo
+echo "--- the uninstall entry's UninstallString: ${uninstall:-(none)} ---"
+if [ -n "$uninstall" ]; then
+  program=${uninstall#\"}
+  program=${program%%\"*}
+  arguments=${uninstall#\""$program"\"}
+  read -r -a arguments <<<"$arguments"
+  run "Removal" "${arguments[@]}"
+  echo
+  echo "--- what is left of the product (against the machine before the install) ---"
+  left=$(diff "$out/before-install.txt" "$out/after.txt" | grep -E '^[<>]' | sed 's/^>/+/; s/^</-/' || true)
+  echo "${left:-(nothing)}"
 fi

@@ -1,6 +1,7 @@
 #include "bootstrap/engine_services.h"
 
 #include "bootstrap/installer_cache.h"
+#include "bootstrap/installer_cache_close_win32.h"
 #include "commands/component_commands.h"
 #include "commands/component_data.h"
 #include "commands/component_file_io.h"
@@ -52,6 +53,18 @@ std::vector<std::string> ReadLines(const std::string& path, const std::string& b
   return text ? SplitLines(*text) : std::vector<std::string>();
 }
 
+// After a native Apply Changes that succeeded: the closing step.
+class NativeClosing : public native::ApplyChangesSteps {
+ public:
+  explicit NativeClosing(EngineServices& services) : services_(services) {}
+  void AfterSuccess(Interpreter& in, bool install, bool uninstall, int) override {
+    services_.CloseApplyChanges(in, install, uninstall, true, {});
+  }
+
+ private:
+  EngineServices& services_;
+};
+
 }  // namespace
 
 EngineServices::EngineServices(TVariableManager& vars, Session& session, TComponentStore& components)
@@ -62,7 +75,8 @@ EngineServices::~EngineServices() = default;
 void EngineServices::Attach(Interpreter& interpreter) {
   run_ = &interpreter;
   components_.Initialise(interpreter.Script().componentSizes);
-  native_ = std::make_unique<native::Win32NativeEngine>(interpreter);
+  closing_ = std::make_unique<NativeClosing>(*this);
+  native_ = std::make_unique<native::Win32NativeEngine>(interpreter, closing_.get());
   native_->Engine().shellUpdate = [this](const std::string& mode) {
     RunShellUpdate(mode == "PIN" ? ShellUpdateMode::Pin : ShellUpdateMode::Unpin, lists_.previousPins);
   };
@@ -177,11 +191,37 @@ void EngineServices::WriteCacheData() {
   if (run_->persistedVariables.empty()) return;
   std::string path = DataFilePath(folder, session_.msiPath);
   CreateCacheFileFolder(path, compress);
+  WriteDataFileTo(path, session_.cacheWritten);
+  languages_.SaveCachedLanguage(folder);
+}
+
+void EngineServices::WriteDataFileTo(const std::string& path, bool full) {
   std::string dataFolder = vars_.Get("DATADIR");
   ComponentData current = CollectComponentData(components_, vars_, run_->persistedVariables, run_->bitnessMode,
                                                ShortFolderName(dataFolder));
-  WriteDataFile(path, current, session_.cacheWritten, run_->bitnessMode);
-  languages_.SaveCachedLanguage(folder);
+  WriteDataFile(path, current, full, run_->bitnessMode);
+}
+
+void EngineServices::CloseApplyChanges(Interpreter& interpreter, bool install, bool uninstall, bool nativeEngine,
+                                       const std::string& newInstancePackage) {
+  ClosingRunHooks hooks;
+  hooks.cacheBase = [this](bool allUsers) { return CacheBase(allUsers); };
+  hooks.writeDataFile = [this](const std::string& path) { WriteDataFileTo(path, true); };
+  hooks.parameterList = [this] { return lists_.parameters; };
+  // The shortcut list carries the pins on to the next run.
+  hooks.shortcutList = [this] { return lists_.previousPins; };
+  hooks.flushNativeLogs = [this] { FlushNativeLog(); };
+  hooks.installedNatively = [this] { return NativelyInstalled(); };
+  hooks.keepNativeLogs = [this] {
+    if (native_) native_->KeepLogs();
+  };
+  hooks.restoreNativeLogs = [this] {
+    if (native_) native_->RestoreLogs();
+  };
+  Win32CacheClosing platform(std::move(hooks));
+  qm::CloseApplyChanges(vars_, session_, interpreter.Script(), platform,
+                        CloseRequest{install, uninstall, nativeEngine, newInstancePackage});
+  interpreter.CacheChanged();
 }
 
 void EngineServices::FinishRun() {
@@ -193,6 +233,7 @@ void EngineServices::FinishRun() {
     if (!folder.empty()) PruneCachedSources(folder);
   }
   WriteCacheData();
+  if (native_) native_->Engine().DiscardBackups();
 }
 
 CommandTable BuildCommandTable() {

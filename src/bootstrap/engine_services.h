@@ -12,6 +12,7 @@
 
 namespace qm::native {
 class Win32NativeEngine;
+class ApplyChangesSteps;
 }
 namespace qm::msi {
 class Win32MsiEngine;
@@ -65,9 +66,12 @@ class EngineServices : public RunServices {
   // The end of a run's cache work: the cache folder hidden and compressed as set, and
   // the data file written when variables are persisted.
   void WriteCacheData() override;
+  void CloseApplyChanges(Interpreter& interpreter, bool install, bool uninstall, bool nativeEngine,
+                         const std::string& newInstancePackage) override;
 
   // What start-up does once the interpreter has returned: drops the cached sources a
-  // layout-2 setup is built not to keep, then WriteCacheData.
+  // layout-2 setup is built not to keep, then WriteCacheData; the files the native
+  // engine kept for a rollback go (the run stands).
   void FinishRun();
 
   // This run's installer cache folder; empty when it has none (see
@@ -79,9 +83,13 @@ class EngineServices : public RunServices {
   TVariableManager& vars_;
   Session& session_;
   TComponentStore& components_;
+  // The data file at path: in full, or keeping its component sections.
+  void WriteDataFileTo(const std::string& path, bool full);
+
   Interpreter* run_ = nullptr;
   CacheLists lists_;
   EngineLanguages languages_{vars_, session_};
+  std::unique_ptr<native::ApplyChangesSteps> closing_;
   std::unique_ptr<native::Win32NativeEngine> native_;
   std::unique_ptr<msi::Win32MsiEngine> msi_;
 };

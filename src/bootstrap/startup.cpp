@@ -319,6 +319,8 @@ int Startup::Run() {
     RunScript();
   } catch (const std::exception& e) {
     CloseWindows();
+    // A silent run shows no message: the trace keeps the reason.
+    Trace().Write(BootstrapText(text_id::kRuntimeErrorInInstall) + e.what());
     ShowMessage(BootstrapText(text_id::kRuntimeErrorInInstall) + e.what(), nullptr);
     session_.exitCode = 11;
   } catch (...) {

@@ -16,6 +16,7 @@ AfterCancel FinishCancellableWait(Interpreter& in, std::string_view cancelTag,
   if (!IsTrue(vars.Get("KUVO_IsCancelled"))) return AfterCancel::Continue;
   if (!IsTrue(vars.Get("ABORTEDONERROR")) && !in.GetSession().silent) showError(BootstrapText(kSetupCancelledText));
   if (IsTrue(vars.Get("ABORTONERROR"))) {
+    in.Services().RollBackAfterCancel();
     in.EndRun();
     return AfterCancel::ScriptEnds;
   }

@@ -1,8 +1,8 @@
 // The end of a command that waited for a worker thread while the user could
 // cancel: when the user did cancel, the user is told (unless the run is silent
 // or an earlier cancel was told already), and then either the script ends (the
-// setup aborts on errors) or the command goes on with ABORTEDONERROR set under
-// the command's own tag.
+// setup aborts on errors, after the native engine rolled back what it did) or
+// the command goes on with ABORTEDONERROR set under the command's own tag.
 #pragma once
 
 #include <functional>

@@ -9,18 +9,6 @@ namespace {
 // A string value ends at its first NUL, whether or not it was stored with one.
 std::string UpToNul(std::string_view data) { return std::string(data.substr(0, data.find('\0'))); }
 
-std::string HexBytes(std::string_view data) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(data.size() * 2);
-  for (char c : data) {
-    auto byte = static_cast<unsigned char>(c);
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
-}
-
 // The strings of a multi-string, up to the empty string that ends the list.
 std::string MultiStringText(std::string_view data) {
   std::string text;
@@ -39,6 +27,18 @@ std::string MultiStringText(std::string_view data) {
 }
 
 }  // namespace
+
+std::string HexText(std::string_view data) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(data.size() * 2);
+  for (char c : data) {
+    auto byte = static_cast<unsigned char>(c);
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  return text;
+}
 
 std::string RegistryValueText(const RegistryValue& value) {
   switch (value.status) {
@@ -62,7 +62,7 @@ std::string RegistryValueText(const RegistryValue& value) {
       return std::to_string(number);
     }
     case kRegBinary:
-      return HexBytes(value.data);
+      return HexText(value.data);
     case kRegMultiSz:
       return MultiStringText(value.data);
     default:

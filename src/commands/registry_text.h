@@ -29,6 +29,9 @@ inline constexpr std::string_view kReadError = "READ$ERROR";
 // or value, a type without a text form (REG_QWORD, REG_NONE, ...) or a failed read.
 std::string RegistryValueText(const RegistryValue& value);
 
+// The bytes as pairs of upper-case hexadecimal digits.
+std::string HexText(std::string_view data);
+
 // Whether text is one of the sentinels.
 bool IsRegistrySentinel(std::string_view text);
 

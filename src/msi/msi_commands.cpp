@@ -144,7 +144,7 @@ void ApplyChanges(Interpreter& in) {
   const std::string& package = in.GetSession().msiPath;
   RunnerResult r = RunPackage(in, dialog, kind, package, *data, setupFolder);
   Report(ctx, resultVariable, r);
-  if (r.result == 1 || r.result == 2) Services().AfterSuccess(in, r.result);
+  if (r.result == 1 || r.result == 2) Services().AfterSuccess(in, install, uninstall, r.result);
 }
 
 void ApplyPatch(Interpreter& in) {

@@ -45,8 +45,9 @@ class MsiServices {
   virtual std::optional<std::string> LocateSources(Interpreter& in) = 0;
   // The data folder the package's files come from.
   virtual std::string DataFolder(Interpreter& in) = 0;
-  // The installer cache and uninstall entry after a successful Apply Changes.
-  virtual void AfterSuccess(Interpreter& in, int result) = 0;
+  // The installer cache and uninstall entry after a successful Apply Changes,
+  // with the command's install and uninstall flags.
+  virtual void AfterSuccess(Interpreter& in, bool install, bool uninstall, int result) = 0;
 };
 
 void SetMsiServices(MsiServices* services);

@@ -36,8 +36,8 @@ std::string Win32MsiEngine::DataFolder(Interpreter& in) {
   return engine ? engine->DataFolder() : in.Vars().Get("DATADIR");
 }
 
-void Win32MsiEngine::AfterSuccess(Interpreter& in, int result) {
-  if (native::ApplyChangesSteps* steps = native::CurrentApplyChangesSteps()) steps->AfterSuccess(in, result);
+void Win32MsiEngine::AfterSuccess(Interpreter& in, bool install, bool uninstall, int) {
+  in.Services().CloseApplyChanges(in, install, uninstall, false, Installer().newInstancePackage);
 }
 
 }  // namespace qm::msi

@@ -27,7 +27,7 @@ class Win32MsiEngine : public MsiServices {
   std::string NewGuid() override;
   std::optional<std::string> LocateSources(Interpreter& in) override;
   std::string DataFolder(Interpreter& in) override;
-  void AfterSuccess(Interpreter& in, int result) override;
+  void AfterSuccess(Interpreter& in, bool install, bool uninstall, int result) override;
 
  private:
   Win32InstallerApi api_;

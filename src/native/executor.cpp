@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kProgressTag = "Native Progress";
 constexpr const char* kGeneralFailure = "General setup failure";
+constexpr const char* kRollbackFailure = "The rollback was incomplete: ";
 
 int64_t ReadProgress(TVariableManager& vars) { return ParseInt64(vars.Get("NATIVE_PROGRESS")).value_or(0); }
 
@@ -46,10 +47,12 @@ void NativeRun::Execute(const QueuedOperation& single) {
   } catch (const std::exception& e) {
     TraceError(e.what());
     engine_.runResult = -1;
-    engine_.message = kGeneralFailure;
+    engine_.message = mode_ == "ROLLBACK" ? std::string(kRollbackFailure) + e.what() : kGeneralFailure;
     engine_.stopCause = StopCause::Failure;
   }
-  if (mode_ == "ROLLBACK") engine_.runResult = 1;
+  // A rollback that could not undo everything says so (-1 and its message),
+  // whatever ended it.
+  if (mode_ == "ROLLBACK" && engine_.runResult != -1 && notUndone_ != 0) engine_.runResult = -1;
   engine_.log.DiscardPending();
   try {
     engine_.log.Close();
@@ -108,6 +111,8 @@ void NativeRun::RunUndo(bool uninstall) {
     throw;
   }
   TraceRun(mode_, false);
+  // A rollback does not stop: it is complete (1) or it is not (-1).
+  if (!uninstall) result = result == -1 ? -1 : 1;
   engine_.runResult = result;
 }
 
@@ -161,14 +166,27 @@ RecordId NativeRun::Record(const std::string& change, const std::string& argumen
 
 void NativeRun::Drop(RecordId id) { engine_.log.Drop(id); }
 
+void NativeRun::FindTarget() {
+  // The log base cannot change while a run is on: find it once.
+  if (targetKnown_) return;
+  target_ = LogTarget{engine_.surroundings.LogBase(), IsTrue(Vars().Get("ALLUSERS"))};
+  targetKnown_ = true;
+}
+
 void NativeRun::BeforeChange() {
   if (engine_.log.Pending().empty()) return;
-  // The log base cannot change while a run is on: find it once.
-  if (!targetKnown_) {
-    target_ = LogTarget{engine_.surroundings.LogBase(), IsTrue(Vars().Get("ALLUSERS"))};
-    targetKnown_ = true;
-  }
+  FindTarget();
   engine_.log.Commit(target_);
+}
+
+std::string NativeRun::CommitPending() {
+  FindTarget();
+  return engine_.log.Commit(target_);
+}
+
+const std::string& NativeRun::LogBase() {
+  FindTarget();
+  return target_.base;
 }
 
 Attempt NativeRun::Change(const std::function<uint32_t()>& change, const std::string& failureText) {
@@ -206,7 +224,9 @@ bool NativeRun::FolderKnown(const std::string& folder) const {
 void NativeRun::RememberFolder(const std::string& folder) { knownFolders_.insert(WithoutTrailingBackslash(folder)); }
 
 Attempt NativeRun::Settle(Attempt attempt, RecordId record) {
-  if (attempt == Attempt::Ignored) Drop(record);
+  // A change that failed was not made, whatever the policy did next: its record
+  // must not undo what was there before.
+  if (attempt != Attempt::Done) Drop(record);
   return attempt;
 }
 

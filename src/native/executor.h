@@ -61,6 +61,7 @@ class NativeRun {
   TVariableManager& Vars() { return engine_.vars; }
   const std::string& Mode() const { return mode_; }
   const std::string& Bitness() const { return bitness_; }
+  void SetBitness(std::string mode) { bitness_ = std::move(mode); }
   RegView View() const;
   bool Delayed() const { return delayed_; }
   bool ByteProgress() const { return byteProgress_; }
@@ -86,6 +87,16 @@ class NativeRun {
   void Drop(RecordId id);
   // Writes the records taken so far to the logs: called right before a change.
   void BeforeChange();
+  // The same at the start of an undo run: answers the folder it had to create
+  // for the logs, or "".
+  std::string CommitPending();
+  // The log base the run writes to (it cannot change while the run is on).
+  const std::string& LogBase();
+
+  // An undo run's changes that stay undone (skipped by the error policy, or
+  // not possible at all).
+  void NoteNotUndone() { ++notUndone_; }
+  int NotUndone() const { return notUndone_; }
 
   // Makes a change under the error policy: change() answers a Win32 error code
   // (0 when done); a failure is put to the policy with the system's text, two
@@ -116,6 +127,8 @@ class NativeRun {
   void RunDelayed();
   void RunUndo(bool uninstall);
   void SetCancelled(std::string_view tag);
+  void FindTarget();
+  ErrorAnswer RollbackErrorPolicy(const std::string& message);
 
   TNativeEngine& engine_;
   NativeWorker& worker_;
@@ -127,6 +140,7 @@ class NativeRun {
   bool nested_ = false;
   int automaticRetries_ = 0;
   bool targetKnown_ = false;
+  int notUndone_ = 0;
   LogTarget target_;
   std::unordered_set<std::string, NoCaseHash, NoCaseEqual> knownFolders_;
 };

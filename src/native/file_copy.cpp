@@ -2,6 +2,7 @@
 
 #include "native/native_trace.h"
 #include "native/undo_log_files.h"
+#include "script/comma_text.h"
 #include "script/text.h"
 #include "script/variables.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::string_view kBackupTag = "Native Progress";
 constexpr const char* kTemporarySeparator = ".~qm";
+constexpr const char* kBackupSeparator = ".~qmb";
 
 CopyResult Ended(CopyResult result, CopyResult::Outcome outcome) {
   result.outcome = outcome;
@@ -79,24 +81,42 @@ std::string PlaceholderFolder(NativeRun& run) {
   return WithTrailingBackslash(base) + vars.Get("REVISIONCODE") + "\\";
 }
 
+bool MoveAside(NativeRun& run, const std::string& path) {
+  NativeMachine& machine = run.Machine();
+  std::optional<uint32_t> attributes = machine.Attributes(path);
+  // A read-only file is moved like any other: its attributes go first.
+  machine.SetAttributes(path, file_attr::kNormal);
+  bool inUse = !machine.CanOpenExclusively(path);
+  std::string aside = inUse ? FirstFreeName(machine, path) : FirstFreeName(machine, path, kBackupSeparator);
+  RecordId record = run.Record("Back Up File", ToCommaText({aside, path}));
+  run.BeforeChange();
+  if (machine.Rename(path, aside) != 0) {
+    run.Drop(record);
+    return false;
+  }
+  if (inUse) {
+    machine.MoveAtRestart(aside, "");
+  } else {
+    if (attributes) machine.SetAttributes(aside, *attributes);
+    run.Engine().backups.push_back({aside, run.Bitness()});
+  }
+  return true;
+}
+
 std::string FreeTarget(NativeRun& run, const std::string& target, bool& atRestart) {
   NativeMachine& machine = run.Machine();
   atRestart = false;
   if (!machine.FileExists(target)) return target;
   run.BeforeChange();
-  // A read-only file is replaced like any other: its attributes go first.
-  machine.SetAttributes(target, file_attr::kNormal);
-  if (machine.CanOpenExclusively(target)) machine.EraseFile(target);
-  if (!machine.FileExists(target)) return target;
-
-  // In use: moved aside and deleted at the next restart...
-  std::string aside = FirstFreeName(machine, target);
-  if (machine.Rename(target, aside) == 0) {
-    machine.MoveAtRestart(aside, "");
+  if (MoveAside(run, target)) return target;
+  // What cannot be moved but can be opened alone is deleted (a rollback cannot
+  // bring it back).
+  if (machine.CanOpenExclusively(target) && machine.EraseFile(target) == 0) {
+    TraceSubItem("replaced without a backup: " + target);
     return target;
   }
-  // ...or, when even that fails, the new file waits beside it and takes its
-  // place at the next restart.
+  if (!machine.FileExists(target)) return target;
+  // Locked: the new file waits beside it and takes its place at the next restart.
   std::string folder = PlaceholderFolder(run);
   if (!machine.FolderExists(folder)) CreateFolders(machine, folder, false, nullptr);
   std::string placeholder = FirstFreeName(machine, folder + "move");

@@ -43,6 +43,12 @@ struct CopyResult {
 
 CopyResult CopyFileProcedure(NativeRun& run, const CopyJob& job);
 
+// Moves an existing file out of the way of a new one, after the record that
+// puts it back in a rollback: a file nobody holds goes to a backup name beside
+// it (deleted when the run ends and stands), one in use (a loaded library) to
+// path + "." + n, deleted at the next restart. False when it cannot be moved.
+bool MoveAside(NativeRun& run, const std::string& path);
+
 // Frees an existing target for a new file: answers the path the new file must
 // be copied to (the target, or a placeholder moved onto it at the next restart,
 // which sets atRestart and the engine's restart flag).

@@ -1,6 +1,7 @@
 #include "native/native_commands.h"
 
 #include "commands/command_context.h"
+#include "native/native_log_set.h"
 #include "native/operation_data.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
@@ -21,6 +22,7 @@ constexpr const char* kSourcesMissing = "Original setup sources required to comp
 constexpr std::string_view kSourcesTag = "Native Engine Source Acquisition";
 constexpr std::string_view kApplyTag = "Apply Changes Action";
 constexpr std::string_view kForeignTag = "Native Foreign Log Processor";
+constexpr std::string_view kRollbackTag = "Native Rollback";
 constexpr const char* kSetupCancelled = "Setup cancelled";
 
 // The commands that become operations, each with the kind it runs as. A name
@@ -45,7 +47,15 @@ bool SpoolMode(Interpreter& in, const std::string& mode) {
   return Spool(Engine(), *currentHost, mode, op, false);
 }
 
-// Rolls back after a failed native run; the failure's cause stays the engine's.
+// A rollback that could not undo everything: the script learns it through
+// LASTERROR, whatever else it is told.
+void NoteIncompleteRollback(Interpreter& in, const std::string& message) {
+  in.Vars().SetVariable("LASTERROR", message, kRollbackTag);
+}
+
+// Rolls back after a failed native run. The failure's cause stays the engine's,
+// unless the rollback left changes undone: then the run failed, and its message
+// says so after the failure's own.
 void RollBackAfterFailure(Interpreter& in) {
   TNativeEngine& engine = Engine();
   if (!RollbackAllowed(in)) return;
@@ -53,9 +63,16 @@ void RollBackAfterFailure(Interpreter& in) {
   std::string message = engine.message;
   int result = engine.runResult;
   SpoolMode(in, "ROLLBACK");
+  bool incomplete = engine.runResult == -1;
+  std::string rollback = engine.message;
   engine.stopCause = cause;
   engine.message = message;
   engine.runResult = result;
+  if (!incomplete) return;
+  engine.stopCause = StopCause::Failure;
+  engine.runResult = -1;
+  engine.message = message.empty() ? rollback : message + "\r\r" + rollback;
+  NoteIncompleteRollback(in, engine.message);
 }
 
 void HookedCommand(Interpreter& in, const std::string& kind) {
@@ -94,10 +111,10 @@ void ApplyChangesNative(Interpreter& in) {
   }
   if (install && delayed && result == 1) {
     bool ok = SpoolMode(in, "DELAYEDINSTALL");
-    int run = engine.runResult;
+    if (!ok || engine.runResult != 1) RollBackAfterFailure(in);
+    // A rollback that left changes undone makes even a cancel a failure.
+    result = ok || engine.runResult == -1 ? engine.runResult : 0;
     message = engine.message;
-    if (!ok || run != 1) RollBackAfterFailure(in);
-    result = ok ? run : 0;
   }
   if (message.empty() && result == 0) message = kSetupCancelled;
   if (result == 1 && engine.restart) result = 2;
@@ -119,11 +136,11 @@ void ApplyChangesNative(Interpreter& in) {
   }
   std::string error = vars.Get("NATIVE_ERROR"), overwrite = vars.Get("NATIVE_OVERWRITE"),
               older = vars.Get("NATIVE_OVERWRITE_OLDER");
-  if (foreign && (result == 1 || result == 2) && currentSteps) currentSteps->RemoveForeignLogs(in);
+  if (foreign && (result == 1 || result == 2)) RemoveForeignLogs(engine);
   vars.DefineVariable("NATIVE_ERROR", error, kForeignTag);
   vars.DefineVariable("NATIVE_OVERWRITE", overwrite, kForeignTag);
   vars.DefineVariable("NATIVE_OVERWRITE_OLDER", older, kForeignTag);
-  if ((result == 1 || result == 2) && currentSteps) currentSteps->AfterSuccess(in, result);
+  if ((result == 1 || result == 2) && currentSteps) currentSteps->AfterSuccess(in, install, uninstall, result);
 }
 
 // Runs the native handler when the native engine is on, else the one the table
@@ -206,6 +223,21 @@ bool NativeCommandHook(Interpreter& in, const std::string& kind) {
 void RollBackIfAllowed(Interpreter& in) {
   if (!currentEngine || !currentHost || !NativeEngineOn(in) || !RollbackAllowed(in)) return;
   SpoolMode(in, "ROLLBACK");
+  if (currentEngine->runResult == -1) NoteIncompleteRollback(in, currentEngine->message);
+}
+
+void RemoveForeignLogs(TNativeEngine& engine) {
+  std::string logging = engine.vars.Get("NATIVE_LOGGING");
+  std::string folder = ExtractFileDir(logging);
+  std::string oldFolder = ExtractFileDir(WithTrailingBackslash(engine.vars.Get("NATIVE_OLDLOG")));
+  // Only the older revision's own folder goes whole: never a drive's root, and
+  // never a folder the logs do not name.
+  std::string name = ExtractFileName(WithoutTrailingBackslash(folder));
+  if (!folder.empty() && EqualsNoCase(folder, oldFolder) && !name.empty() && name.find(':') == std::string::npos) {
+    engine.machine.DeleteTree(folder, 3);
+    return;
+  }
+  for (std::string_view suffix : kNativeLogSuffixes) engine.machine.EraseFile(logging + std::string(suffix));
 }
 
 void RegisterNativeCommands(CommandTable& table) {

@@ -22,12 +22,17 @@ namespace qm::native {
 class ApplyChangesSteps {
  public:
   virtual ~ApplyChangesSteps() = default;
-  // The logs of another installation, after they were used to uninstall it.
-  virtual void RemoveForeignLogs(Interpreter& in) { (void)in; }
   // The installer cache and the uninstall entry, after a run that succeeded
-  // (result 1, or 2 when a restart is needed).
-  virtual void AfterSuccess(Interpreter& in, int result) { (void)in, (void)result; }
+  // (result 1, or 2 when a restart is needed) with the command's flags.
+  virtual void AfterSuccess(Interpreter& in, bool install, bool uninstall, int result) {
+    (void)in, (void)install, (void)uninstall, (void)result;
+  }
 };
+
+// After the logs of another installation (NATIVE_LOGGING) were used to remove
+// it: the old revision's cache folder goes when the logs are that folder's
+// (NATIVE_OLDLOG), else only the four log files.
+void RemoveForeignLogs(TNativeEngine& engine);
 
 // Gets a catalog command's files from its media (web media blocks, archives)
 // into the data folder before they are copied: the command's source folder

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,13 +53,23 @@ class NativeSurroundings {
   virtual bool Silent() = 0;
 };
 
-// Uninstall and rollback replay the logs; they plug in here. Without them a
-// rollback has nothing to run and an uninstall fails.
+// Uninstall and rollback replay the logs through this; the engine comes with
+// its replay of the undo kinds (undo_run.h). Without one a rollback has nothing
+// to run and an uninstall fails.
 class UndoProcessor {
  public:
   virtual ~UndoProcessor() = default;
-  // Runs the undo of the log set: 1 all done, 0 stopped. May throw.
+  // Runs the undo of the log set: 1 all done, 0 stopped, -1 a rollback left
+  // changes undone. May throw.
   virtual int Run(class NativeRun& run, bool uninstall) = 0;
+};
+std::unique_ptr<UndoProcessor> NewUndoReplay();
+
+// A file the engine moved aside to make room for a new one, kept until the run
+// ends so that a rollback can put it back.
+struct Backup {
+  std::string path;
+  std::string bitness;  // the mode it was made in (file-system redirection)
 };
 
 struct QueuedOperation {
@@ -85,6 +96,10 @@ class TNativeEngine {
   UndoLog log;
   FileCatalog catalog;
   UndoProcessor* undo = nullptr;
+  // The backups this process made; a rollback puts them back, the end of a run
+  // that stands deletes them (DiscardBackups).
+  std::vector<Backup> backups;
+  void DiscardBackups();
 
   // The delayed queue (kept after Apply Changes ran it) and its weight.
   std::vector<QueuedOperation> queue;
@@ -120,6 +135,7 @@ class TNativeEngine {
 
  private:
   std::optional<std::string> dataFolder_;
+  std::unique_ptr<UndoProcessor> replay_;
 };
 
 }  // namespace qm::native

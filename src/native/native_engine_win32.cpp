@@ -22,6 +22,13 @@ Win32NativeEngine::~Win32NativeEngine() {
   }
 }
 
+void Win32NativeEngine::KeepLogs() {
+  engine_.log.Close();
+  kept_ = native::KeepLogs(machine_, surroundings_.LogBase());
+}
+
+void Win32NativeEngine::RestoreLogs() { native::RestoreLogs(machine_, kept_); }
+
 void Win32NativeEngine::FlushLogs() {
   engine_.log.Commit({surroundings_.LogBase(), IsTrue(in_.Vars().Get("ALLUSERS"))});
   engine_.log.Close();

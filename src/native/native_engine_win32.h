@@ -7,6 +7,7 @@
 #include "native/native_thread_win32.h"
 #include "native/native_user_win32.h"
 #include "native/run_surroundings.h"
+#include "native/undo_log_files.h"
 #include "native/win32_machine.h"
 
 namespace qm {
@@ -26,6 +27,10 @@ class Win32NativeEngine {
   // Writes what is pending to the logs in force and closes them (before the log
   // base changes).
   void FlushLogs();
+  // Keeps the log set in force in memory while its folder is removed, and writes
+  // it back afterwards.
+  void KeepLogs();
+  void RestoreLogs();
 
  private:
   Interpreter& in_;
@@ -34,6 +39,7 @@ class Win32NativeEngine {
   Win32NativeUser user_;
   TNativeEngine engine_;
   Win32NativeThreadHost host_;
+  KeptLogs kept_;
 };
 
 }  // namespace qm::native

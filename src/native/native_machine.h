@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::native {
@@ -122,6 +123,11 @@ class NativeMachine {
   // change what is in it.
   virtual uint32_t CreateFolder(const std::string& path, bool adminOnly = false) = 0;
   virtual uint32_t RemoveFolder(const std::string& path) = 0;
+  // Whether the folder holds nothing; a folder that cannot be listed is not empty.
+  virtual bool FolderIsEmpty(const std::string& path) = 0;
+  // Deletes everything below folder and the folder, in the given number of passes;
+  // a link met on the way is removed, never entered.
+  virtual void DeleteTree(const std::string& folder, int passes) = 0;
   // Whether only administrators (and the system) may change the folder's content.
   virtual bool FolderIsAdminOnly(const std::string& path) = 0;
   virtual uint32_t SecureFolder(const std::string& path) = 0;
@@ -135,6 +141,11 @@ class NativeMachine {
   virtual uint32_t Rename(const std::string& from, const std::string& to, bool replace = false) = 0;
   // Moves a file onto another at the next restart, or deletes it then (to empty).
   virtual uint32_t MoveAtRestart(const std::string& from, const std::string& to) = 0;
+  // The moves and deletions waiting for the next restart, in order: (from, to),
+  // to empty for a deletion.
+  virtual std::vector<std::pair<std::string, std::string>> RestartMoves() = 0;
+  // Takes back what waits for the next restart for the file from.
+  virtual uint32_t CancelRestartMove(const std::string& from) = 0;
   virtual uint32_t CreateEmptyFile(const std::string& path) = 0;
   // Copies (or moves, allowed to copy between volumes) a file to a name that
   // must not exist yet. progress is told the bytes moved so far and answers
@@ -171,6 +182,10 @@ class NativeMachine {
   virtual uint32_t WriteValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value,
                               RegView view) = 0;
   virtual uint32_t DeleteValue(RegRoot root, const std::string& key, const std::string& name, RegView view) = 0;
+  // Whether the key has sub-keys or values (false when it does not exist).
+  virtual bool KeyHasContent(RegRoot root, const std::string& key, RegView view) = 0;
+  // Deletes a key that has no sub-keys.
+  virtual uint32_t DeleteKey(RegRoot root, const std::string& key, RegView view) = 0;
 
   // --- Services ----------------------------------------------------------------
   virtual uint32_t ServiceManagerOpen() = 0;
@@ -201,6 +216,9 @@ class NativeMachine {
   virtual std::string NewGuid() = 0;  // registry form
   // Places a file in the global assembly cache; empty on success, else the reason.
   virtual std::string InstallAssembly(const std::string& path, const std::string& productCode, bool force) = 0;
+  // Takes the product's reference to an assembly (by its name) out of the global
+  // assembly cache; false when that failed.
+  virtual bool RemoveAssembly(const std::string& name, const std::string& productCode) = 0;
   // Waits a moment (between automatic retries), ending early when stop answers true.
   virtual void Pause(unsigned milliseconds, const std::function<bool()>& stop) = 0;
 };

@@ -24,8 +24,44 @@ std::string DateOrUnknown(NativeMachine& machine, const std::string& path) {
 
 }  // namespace
 
+// A rollback never stops halfway and never cancels: a change it cannot undo
+// (after the retries the policy allows) is passed over and counted, so that the
+// rollback reports itself incomplete.
+ErrorAnswer NativeRun::RollbackErrorPolicy(const std::string& message) {
+  TVariableManager& vars = Vars();
+  std::string policy = ToUpper(vars.Get("NATIVE_ERROR"));
+  bool retry = false;
+  if (policy == "RETRY") {
+    if (automaticRetries_ < engine_.maxAutomaticRetries) {
+      ++automaticRetries_;
+      Machine().Pause(engine_.retryPauseMs, [] { return false; });
+      retry = true;
+    }
+  } else if (policy != "ABORT" && policy != "IGNORE" && !Silent()) {
+    switch (engine_.user.AskError(message + "\r\r" + kTryAgain)) {
+      case Choice::YesToAll:
+        vars.SetVariable("NATIVE_ERROR", "RETRY", kErrorTag);
+        [[fallthrough]];
+      case Choice::Yes:
+        retry = true;
+        break;
+      case Choice::NoToAll:
+        vars.SetVariable("NATIVE_ERROR", "IGNORE", kErrorTag);
+        break;
+      case Choice::No:
+      case Choice::Cancel:
+        break;
+    }
+  }
+  if (retry) return ErrorAnswer::Retry;
+  NoteNotUndone();
+  TraceSubItem("not undone");
+  return ErrorAnswer::Ignore;
+}
+
 ErrorAnswer NativeRun::ErrorPolicy(const std::string& message) {
   TraceError(message);
+  if (mode_ == "ROLLBACK") return RollbackErrorPolicy(message);
   TVariableManager& vars = Vars();
   std::string policy = ToUpper(vars.Get("NATIVE_ERROR"));
   if (policy == "RETRY") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/registry_text.h"
 #include "native/native_machine.h"
 
 namespace qm::native {
@@ -23,7 +24,8 @@ std::optional<uint32_t> ParseDword(const std::string& text);
 // The entries of a multi-string value (empty when it is of another type).
 std::vector<std::string> MultiStringEntries(const std::optional<RegValue>& value);
 RegValue MultiStringValue(const std::vector<std::string>& entries);
-// Pairs of hexadecimal digits; a text that stops decoding gives the bytes so far.
+// Pairs of hexadecimal digits (as HexText writes them); a text that stops
+// decoding gives the bytes so far.
 std::string HexBytes(const std::string& text);
 
 // The value a "Write Registry" of type writes for data, given the value there

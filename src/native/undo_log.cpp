@@ -44,6 +44,13 @@ constexpr Change kChanges[] = {
     {"Edit INI File", "Remove INI Entry", 10240, Argument::CommaText},
     {"Create ODBC DSN", "Remove ODBC DSN", 5120, Argument::CommaText},
     {"Create Folder", "Delete Folder", 0, Argument::FolderWalk},
+    // What a change replaces, for a rollback to put back: a file moved aside
+    // (backup, original), a registry value (root, key, name, type, data in
+    // hexadecimal) and an INI entry (file, section, key, value). An uninstall
+    // does not put them back: it only clears away a backup left behind.
+    {"Back Up File", "Restore File", 1024, Argument::CommaText},
+    {"Keep Registry Value", "Restore Registry", 512, Argument::CommaText},
+    {"Keep INI Entry", "Restore INI Entry", 1024, Argument::CommaText},
 };
 constexpr int64_t kKeyWeight = 512;
 constexpr int64_t kFolderWeight = 1024;
@@ -183,8 +190,8 @@ void UndoLog::Open(const LogTarget& target) {
   std::string folder = ExtractFileDir(base);
   if (folder.empty() || ExtractFileName(base).empty())
     throw NativeFailure("The undo log base \"" + base + "\" names no file");
+  std::vector<std::string> created;
   if (!machine_.FolderExists(folder)) {
-    std::vector<std::string> created;
     if (uint32_t error = CreateFolders(machine_, folder, target.adminOnly, &created))
       throw NativeFailure("Cannot create the undo log folder \"" + folder + "\": " + machine_.ErrorText(error));
     createdFolder_ = WithoutTrailingBackslash(folder);
@@ -220,7 +227,10 @@ void UndoLog::Open(const LogTarget& target) {
     }
   }
   openBase_ = base;
-  Repair();
+  size_t records = Repair();
+  // The first time this process writes here, what it finds is where its own
+  // records begin.
+  origins_.try_emplace(ToUpper(base), RunOrigin{records, present == 0 || empty == present, created});
 }
 
 void UndoLog::SetAsideUntrusted(const std::string& base) {
@@ -235,8 +245,8 @@ void UndoLog::SetAsideUntrusted(const std::string& base) {
   }
 }
 
-// Cuts the four files back to the records all of them hold.
-void UndoLog::Repair() {
+// Cuts the four files back to the records all of them hold; answers how many.
+size_t UndoLog::Repair() {
   std::array<std::string, 4> text;
   size_t records = static_cast<size_t>(-1);
   for (int file = 0; file < 4; ++file) {
@@ -250,6 +260,42 @@ void UndoLog::Repair() {
       throw NativeFailure("Cannot repair \"" + FilePath(openBase_, file) + "\": " + machine_.ErrorText(error));
     TraceSubItem("incomplete record removed from " + FilePath(openBase_, file));
   }
+  return records;
+}
+
+std::optional<size_t> UndoLog::RunStart(const std::string& base) const {
+  auto it = origins_.find(ToUpper(base));
+  if (it == origins_.end()) return std::nullopt;
+  return it->second.records;
+}
+
+void UndoLog::ForgetRun(const std::string& base) {
+  auto it = origins_.find(ToUpper(base));
+  if (it == origins_.end()) return;
+  RunOrigin origin = it->second;
+  origins_.erase(it);
+  if (!openBase_.empty() && EqualsNoCase(openBase_, base)) Close();
+  bool removeFiles = origin.records == 0 && origin.createdFiles;
+  for (int file : {kElements, kData, kWeight, kBitness}) {
+    std::string path = FilePath(base, file);
+    std::optional<std::string> text = machine_.ReadFile(path);
+    if (!text) continue;
+    if (removeFiles) {
+      if (uint32_t error = machine_.EraseFile(path))
+        throw NativeFailure("Cannot delete \"" + path + "\": " + machine_.ErrorText(error));
+      continue;
+    }
+    int64_t keep = PrefixLength(*text, std::min(origin.records, CompleteLines(*text).size()));
+    if (static_cast<int64_t>(text->size()) == keep) continue;
+    uint32_t error = 0;
+    std::unique_ptr<AppendFile> out = machine_.OpenForAppend(path, error);
+    if (out) error = out->Truncate(keep);
+    if (error) throw NativeFailure("Cannot write \"" + path + "\": " + machine_.ErrorText(error));
+    out->Sync();
+  }
+  if (!removeFiles) return;
+  for (auto folder = origin.createdFolders.rbegin(); folder != origin.createdFolders.rend(); ++folder)
+    if (machine_.FolderIsEmpty(*folder)) machine_.RemoveFolder(*folder);
 }
 
 void UndoLog::DiscardPending() {

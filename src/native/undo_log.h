@@ -16,7 +16,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,14 +78,29 @@ class UndoLog {
 
   const std::vector<UndoRecord>& Pending() const { return pending_; }
 
+  // Where this process's records begin in the log set at base: the number of
+  // records it found there when it first wrote to it. Nothing when it never
+  // wrote there.
+  std::optional<size_t> RunStart(const std::string& base) const;
+  // Takes this process's records out of the log set at base again (a rollback
+  // undid them all): the files are cut back to what they held before, and when
+  // this process created them, they go, with the folders it created for them
+  // when nothing else is left in those.
+  void ForgetRun(const std::string& base);
+
  private:
+  struct RunOrigin {
+    size_t records = 0;
+    bool createdFiles = false;
+    std::vector<std::string> createdFolders;  // outermost first
+  };
   struct Written {
     RecordId id;
     std::array<int64_t, 4> offsets;  // each file's length before the record
   };
   void Open(const LogTarget& target);
   void SetAsideUntrusted(const std::string& base);
-  void Repair();
+  size_t Repair();
 
   TVariableManager& vars_;
   NativeMachine& machine_;
@@ -94,6 +111,7 @@ class UndoLog {
   std::string createdFolder_;
   std::array<std::unique_ptr<AppendFile>, 4> files_;
   std::vector<Written> written_;  // records this session wrote, oldest first
+  std::map<std::string, RunOrigin> origins_;  // by upper-cased base
 };
 
 }  // namespace qm::native

@@ -18,7 +18,7 @@ std::vector<std::string> CompleteLines(const std::string& text) {
   return lines;
 }
 
-LoadedLog ReadUndoLog(NativeMachine& machine, const std::string& base) {
+LoadedLog ReadUndoLog(NativeMachine& machine, const std::string& base, bool tolerateDamage) {
   std::array<std::vector<std::string>, 4> lines;
   for (size_t file = 0; file < 4; ++file) {
     std::string path = base + std::string(kNativeLogSuffixes[file]);
@@ -29,13 +29,14 @@ LoadedLog ReadUndoLog(NativeMachine& machine, const std::string& base) {
   size_t count = std::min({lines[0].size(), lines[1].size(), lines[2].size(), lines[3].size()});
   for (auto& list : lines) list.resize(count);
   LoadedLog log{std::move(lines[kElements]), std::move(lines[kData]), std::move(lines[kWeight]),
-                std::move(lines[kBitness]), 0};
+                std::move(lines[kBitness]), {}, 0};
   for (size_t i = 0; i < count; ++i) {
     std::optional<int32_t> weight = ParseInt32(log.weights[i]);
-    if (!weight)
+    log.weight.push_back(weight);
+    if (!weight && !tolerateDamage)
       throw NativeFailure("Line " + std::to_string(i + 1) + " of \"" + base + std::string(kNativeLogSuffixes[kWeight]) +
                           "\" is not a weight: " + log.weights[i]);
-    log.total += *weight;
+    log.total += weight.value_or(0);
   }
   return log;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,15 @@ std::vector<std::string> CompleteLines(const std::string& text);
 
 struct LoadedLog {
   std::vector<std::string> elements, data, weights, bitness;
+  std::vector<std::optional<int32_t>> weight;  // each weight line read, nothing when damaged
   int64_t total = 0;  // the sum of the weights
   size_t Count() const { return elements.size(); }
 };
 
-// Loads the log set at base. Throws NativeFailure when a file is missing or a
-// weight line is not a decimal number.
-LoadedLog ReadUndoLog(NativeMachine& machine, const std::string& base);
+// Loads the log set at base. Throws NativeFailure when a file is missing, or when
+// a weight line is not a decimal number unless damaged lines are tolerated (their
+// weight then reads as nothing).
+LoadedLog ReadUndoLog(NativeMachine& machine, const std::string& base, bool tolerateDamage = false);
 
 // The four files' texts, kept while the folder that holds them is removed and
 // written back afterwards (replacing what is there).

@@ -12,6 +12,7 @@
 #include "win32/fs_redirection.h"
 #include "win32/handles.h"
 #include "win32/registry.h"
+#include "win32/restart_moves.h"
 #include "win32/services.h"
 #include "win32/shell_link.h"
 #include "win32/text.h"
@@ -120,6 +121,19 @@ uint32_t Win32Machine::CreateFolder(const std::string& path, bool adminOnly) {
 }
 
 uint32_t Win32Machine::RemoveFolder(const std::string& path) { return Result(::RemoveDirectoryA(path.c_str())); }
+bool Win32Machine::FolderIsEmpty(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  win32::FindHandle find(::FindFirstFileA((WithTrailingBackslash(path) + "*").c_str(), &data));
+  if (!find) return false;
+  do {
+    std::string name = data.cFileName;
+    if (name != "." && name != "..") return false;
+  } while (::FindNextFileA(find.get(), &data));
+  return true;
+}
+
+void Win32Machine::DeleteTree(const std::string& folder, int passes) { win32::DeleteTree(folder, passes); }
+
 bool Win32Machine::FolderIsAdminOnly(const std::string& path) { return win32::FolderIsAdminOnly(path); }
 uint32_t Win32Machine::SecureFolder(const std::string& path) { return win32::SecureFolder(path); }
 
@@ -155,6 +169,10 @@ uint32_t Win32Machine::MoveAtRestart(const std::string& from, const std::string&
   if (to.empty()) return Result(::MoveFileExA(from.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   return Result(::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT));
 }
+
+std::vector<std::pair<std::string, std::string>> Win32Machine::RestartMoves() { return win32::PendingRestartMoves(); }
+
+uint32_t Win32Machine::CancelRestartMove(const std::string& from) { return win32::CancelRestartMove(from); }
 
 uint32_t Win32Machine::CreateEmptyFile(const std::string& path) {
   win32::UniqueHandle file(
@@ -281,6 +299,15 @@ uint32_t Win32Machine::DeleteValue(RegRoot root, const std::string& key, const s
   return static_cast<uint32_t>(win32::DeleteValue(RootHandle(root), key, name, ViewFlag(view)));
 }
 
+bool Win32Machine::KeyHasContent(RegRoot root, const std::string& key, RegView view) {
+  return !win32::SubKeyNames(RootHandle(root), key, ViewFlag(view)).empty() ||
+         !win32::ValueNames(RootHandle(root), key, ViewFlag(view)).empty();
+}
+
+uint32_t Win32Machine::DeleteKey(RegRoot root, const std::string& key, RegView view) {
+  return static_cast<uint32_t>(win32::DeleteKey(RootHandle(root), key, ViewFlag(view)));
+}
+
 uint32_t Win32Machine::ServiceManagerOpen() {
   DWORD error = 0;
   win32::OpenServiceManager(SC_MANAGER_ALL_ACCESS, error);
@@ -373,6 +400,10 @@ std::string Win32Machine::InstallAssembly(const std::string& path, const std::st
   return "The global assembly cache did not take \"" + path +
          "\": no .NET Framework with an assembly cache is installed, or it refused the file";
 }
+
+// The assembly cache of this build takes no assemblies, so there is no
+// reference to take back.
+bool Win32Machine::RemoveAssembly(const std::string&, const std::string&) { return false; }
 
 void Win32Machine::Pause(unsigned milliseconds, const std::function<bool()>& stop) {
   DWORD start = ::GetTickCount();

@@ -13,6 +13,8 @@ class Win32Machine : public NativeMachine {
   bool FolderExists(const std::string& path) override;
   uint32_t CreateFolder(const std::string& path, bool adminOnly) override;
   uint32_t RemoveFolder(const std::string& path) override;
+  bool FolderIsEmpty(const std::string& path) override;
+  void DeleteTree(const std::string& folder, int passes) override;
   bool FolderIsAdminOnly(const std::string& path) override;
   uint32_t SecureFolder(const std::string& path) override;
   int64_t FileSize(const std::string& path) override;
@@ -22,6 +24,8 @@ class Win32Machine : public NativeMachine {
   bool CanOpenExclusively(const std::string& path) override;
   uint32_t Rename(const std::string& from, const std::string& to, bool replace) override;
   uint32_t MoveAtRestart(const std::string& from, const std::string& to) override;
+  std::vector<std::pair<std::string, std::string>> RestartMoves() override;
+  uint32_t CancelRestartMove(const std::string& from) override;
   uint32_t CreateEmptyFile(const std::string& path) override;
   uint32_t CopyWithProgress(const std::string& from, const std::string& to, bool move, const CopyProgress& progress) override;
   uint32_t CopyPlain(const std::string& from, const std::string& to, bool move) override;
@@ -41,6 +45,8 @@ class Win32Machine : public NativeMachine {
   uint32_t WriteValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value,
                       RegView view) override;
   uint32_t DeleteValue(RegRoot root, const std::string& key, const std::string& name, RegView view) override;
+  bool KeyHasContent(RegRoot root, const std::string& key, RegView view) override;
+  uint32_t DeleteKey(RegRoot root, const std::string& key, RegView view) override;
   uint32_t ServiceManagerOpen() override;
   uint32_t ServiceCreate(const ServiceConfig& config) override;
   uint32_t ServiceOpen(const std::string& name) override;
@@ -57,6 +63,7 @@ class Win32Machine : public NativeMachine {
   void BroadcastEnvironmentChange() override;
   std::string NewGuid() override;
   std::string InstallAssembly(const std::string& path, const std::string& productCode, bool force) override;
+  bool RemoveAssembly(const std::string& name, const std::string& productCode) override;
   void Pause(unsigned milliseconds, const std::function<bool()>& stop) override;
 };
 

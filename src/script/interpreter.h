@@ -92,6 +92,14 @@ class RunServices {
   // A command's worker was cancelled and the script ends (ABORTONERROR): the native
   // engine rolls back what it did when it is in use and rollback is allowed.
   virtual void RollBackAfterCancel() {}
+  // The closing step of an Apply Changes that succeeded, for either install engine:
+  // the installer cache written and the product registered (install, or neither
+  // flag), or both removed (uninstall). newInstancePackage: the package of a new
+  // instance (Windows Installer), else empty.
+  virtual void CloseApplyChanges(class Interpreter& interpreter, bool install, bool uninstall, bool nativeEngine,
+                                 const std::string& newInstancePackage) {
+    (void)interpreter, (void)install, (void)uninstall, (void)nativeEngine, (void)newInstancePackage;
+  }
 };
 
 class Interpreter {
@@ -129,6 +137,9 @@ class Interpreter {
 
   // Ends the run normally after the current command ("Terminate Install").
   void EndRun() { ended_ = true; }
+  // The installer cache or its registration changed (written or removed by Apply
+  // Changes): the cache variables are computed again before the next command.
+  void CacheChanged() { RecomputeCacheVariables(); }
   void SetExitCode(int code) { session_.exitCode = code; }
 
   std::string bitnessMode = "Win32";

@@ -245,9 +245,11 @@ SRC
     expect_contains "$trace" "*** Properties ***" "the run's header in the trace"
     case "$trace" in *"$secret"*) fail "the secret is in the trace" ;; esac
     [ -e "$temp/$product" ] && fail "the properties file was left behind"
-    if grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null | grep -q .; then
-      fail "a file holds the secret: $(grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null | head -3)"
-    fi
+    # The script itself carries the secret: the installer cache's copy of the
+    # setup program does too, and is the one file that may.
+    holders=$(grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null |
+      while IFS= read -r f; do cmp -s "$f" "$work/props/setup.exe" || echo "$f"; done)
+    [ -n "$holders" ] && fail "a file holds the secret: $(echo "$holders" | head -3)"
     reset_machine
     ;;
 

@@ -434,6 +434,10 @@ wait-exit 60'
     run example /s '/l=C:\e2e-trace.txt'
     expect_eq "$rc" 0 "exit code of the example"
     expect_contains "$trace" "<Dialogs>" "dialogs preloaded"
+    # Removed again silently, as its uninstall entry's command line does.
+    run example /s REMOVE=TRUE MODIFY=FALSE
+    expect_eq "$rc" 0 "exit code of the example's removal"
+    [ -e "$WINEPREFIX/drive_c/Program Files (x86)/Quillmere Samples" ] && fail "the example's files are still there"
     ;;
   example_walk)
     # The example on screen, walked to its end like a user would.
@@ -455,6 +459,20 @@ wait-dialog finish.dfm 60
 click FinishButton
 wait-exit 60'
     expect_eq "$rc" 0 "exit code of the example"
+    # The installed product's cached setup, started as the list of installed
+    # programs starts it, shows the maintenance page; Remove takes the product away.
+    cached='C:\ProgramData\{0A9B8C7D-6E5F-4A3B-8C1D-0E2F3A4B5C6D}\setup.exe'
+    mkdir -p "$work/maintenance"
+    printf '%s\n' "start $cached" 'wait-dialog maintenance.dfm 60
+check RemoveRadio
+click NextButton
+expect-message "Quillmere First Setup was removed from your computer."
+answer ok
+wait-exit 60' >"$work/maintenance/walk.txt"
+    (cd "$work/maintenance" && timeout 240 wine "$QM_BIN/uidriver.exe" --failure-screenshot "$shots/failure-maintenance-remove.png" \
+      -f walk.txt </dev/null >driver.out 2>driver.err) || fail "the driver stopped: $(tr -d '\r' <"$work/maintenance/driver.err")"
+    expect_eq "$(tr -d '\r' <"$work/maintenance/driver.out" | sed -n 's/^exit=//p')" 0 "exit code of the removal"
+    [ -e "$WINEPREFIX/drive_c/First Setup" ] && fail "the walked install's folder is still there"
     ;;
   new_project_walk)
     # A project made by quillbuild new, built by the installed tool chain, walked

@@ -73,7 +73,7 @@ struct FakeServices : MsiServices {
     return located;
   }
   std::string DataFolder(Interpreter&) override { return "D:\\Setup\\data\\"; }
-  void AfterSuccess(Interpreter&, int result) override { afterSuccess.push_back(result); }
+  void AfterSuccess(Interpreter&, bool, bool, int result) override { afterSuccess.push_back(result); }
 };
 
 std::vector<std::string> Names(const std::vector<PropertyAssignment>& list) {

@@ -121,6 +121,27 @@ uint32_t FakeMachine::RemoveFolder(const std::string& path) {
   return folders.erase(K(WithoutTrailingBackslash(path))) ? 0 : error_code::kFileNotFound;
 }
 
+bool FakeMachine::FolderIsEmpty(const std::string& path) {
+  std::string prefix = K(WithTrailingBackslash(path));
+  if (unlistableFolders.count(K(WithoutTrailingBackslash(path)))) return false;
+  for (const auto& [key, file] : files)
+    if (key.compare(0, prefix.size(), prefix) == 0) return false;
+  for (const auto& [key, folder] : folders)
+    if (key.compare(0, prefix.size(), prefix) == 0) return false;
+  return true;
+}
+
+void FakeMachine::DeleteTree(const std::string& folder, int) {
+  std::string prefix = K(WithTrailingBackslash(folder));
+  for (auto it = files.begin(); it != files.end();) {
+    bool below = it->first.compare(0, prefix.size(), prefix) == 0;
+    it = below && !it->second.locked && !it->second.loaded ? files.erase(it) : std::next(it);
+  }
+  for (auto it = folders.begin(); it != folders.end();)
+    it = it->first.compare(0, prefix.size(), prefix) == 0 && FolderIsEmpty(it->second) ? folders.erase(it) : std::next(it);
+  if (FolderIsEmpty(folder)) folders.erase(K(WithoutTrailingBackslash(folder)));
+}
+
 bool FakeMachine::FolderIsAdminOnly(const std::string& path) {
   return adminOnlyFolders.count(K(WithoutTrailingBackslash(path))) > 0;
 }
@@ -182,6 +203,14 @@ uint32_t FakeMachine::Rename(const std::string& from, const std::string& to, boo
 
 uint32_t FakeMachine::MoveAtRestart(const std::string& from, const std::string& to) {
   restartMoves.emplace_back(from, to);
+  return 0;
+}
+
+uint32_t FakeMachine::CancelRestartMove(const std::string& from) {
+  auto it = std::find_if(restartMoves.begin(), restartMoves.end(),
+                         [&](const auto& move) { return K(move.first) == K(from); });
+  if (it == restartMoves.end()) return error_code::kFileNotFound;
+  restartMoves.erase(it);
   return 0;
 }
 
@@ -326,6 +355,28 @@ uint32_t FakeMachine::DeleteValue(RegRoot root, const std::string& key, const st
   return 0;
 }
 
+bool FakeMachine::KeyHasContent(RegRoot root, const std::string& key, RegView view) {
+  std::string name = RegKey(root, key, view);
+  auto k = registry.find(name);
+  if (k == registry.end()) return false;
+  if (!k->second.values.empty()) return true;
+  std::string below = name + "\\";
+  for (const auto& [other, ignored] : registry)
+    if (other.compare(0, below.size(), below) == 0) return true;
+  return false;
+}
+
+uint32_t FakeMachine::DeleteKey(RegRoot root, const std::string& key, RegView view) {
+  std::string name = RegKey(root, key, view);
+  if (!registry.count(name)) return error_code::kFileNotFound;
+  std::string below = name + "\\";
+  for (const auto& [other, ignored] : registry)
+    if (other.compare(0, below.size(), below) == 0) return error_code::kAccessDenied;
+  Changing("delete key " + WithoutTrailingBackslash(key));
+  registry.erase(name);
+  return 0;
+}
+
 uint32_t FakeMachine::ServiceCreate(const ServiceConfig& config) {
   if (services.count(K(config.name))) return 1073;  // ERROR_SERVICE_EXISTS
   Changing("service " + config.name);
@@ -347,7 +398,8 @@ uint32_t FakeMachine::ServiceStart(const std::string& name, const std::string&) 
 uint32_t FakeMachine::ServiceStop(const std::string& name) {
   auto it = services.find(K(name));
   if (it == services.end()) return 1060;
-  it->second.state = 1;
+  // A service that is not running counts as stopped.
+  if (it->second.state != 1) it->second.state = serviceIgnoresStop ? 3 : 1;
   return 0;
 }
 
@@ -379,11 +431,17 @@ void FakeMachine::RunRegistrar(const std::string& path, bool x64, const std::str
 }
 
 uint32_t FakeMachine::StartProgram(const std::string&, const std::string& commandLine) {
+  if (startFailure) return startFailure;
   started.push_back(commandLine);
   return 0;
 }
 
 std::string FakeMachine::InstallAssembly(const std::string&, const std::string&, bool) { return assemblyFailure; }
+
+bool FakeMachine::RemoveAssembly(const std::string& name, const std::string&) {
+  removedAssemblies.push_back(name);
+  return true;
+}
 
 void FakeMachine::Pause(unsigned, const std::function<bool()>&) { ++pauses; }
 

@@ -45,7 +45,7 @@ class FakeMachine : public NativeMachine {
   std::map<std::string, ShortcutSpec> links;       // upper-cased path
   std::map<std::string, std::string> ini;          // "FILE|SECTION|KEY" upper-cased -> value
   std::vector<std::pair<std::string, std::string>> restartMoves;
-  std::vector<std::string> started, registrations;
+  std::vector<std::string> started, registrations, removedAssemblies;
   std::vector<std::string> dataSources;            // request|driver|attributes
   int broadcasts = 0, pauses = 0;
 
@@ -59,6 +59,9 @@ class FakeMachine : public NativeMachine {
   std::string shortcutFailure;
   std::string assemblyFailure = "no assembly cache";
   uint32_t serviceFailure = 0;
+  bool serviceIgnoresStop = false;
+  uint32_t startFailure = 0;                       // error of every program start                 // a running service that never stops
+  std::set<std::string> unlistableFolders;         // upper-cased
   int64_t appendFailsAfter = -1;                   // log appends fail once this many bytes were written
   // Called with a description of every change, just before it is made.
   std::function<void(const std::string& what)> beforeChange;
@@ -81,6 +84,8 @@ class FakeMachine : public NativeMachine {
   bool FolderExists(const std::string& path) override;
   uint32_t CreateFolder(const std::string& path, bool adminOnly) override;
   uint32_t RemoveFolder(const std::string& path) override;
+  bool FolderIsEmpty(const std::string& path) override;
+  void DeleteTree(const std::string& folder, int passes) override;
   bool FolderIsAdminOnly(const std::string& path) override;
   uint32_t SecureFolder(const std::string& path) override;
   int64_t FileSize(const std::string& path) override;
@@ -90,6 +95,8 @@ class FakeMachine : public NativeMachine {
   bool CanOpenExclusively(const std::string& path) override;
   uint32_t Rename(const std::string& from, const std::string& to, bool replace) override;
   uint32_t MoveAtRestart(const std::string& from, const std::string& to) override;
+  std::vector<std::pair<std::string, std::string>> RestartMoves() override { return restartMoves; }
+  uint32_t CancelRestartMove(const std::string& from) override;
   uint32_t CreateEmptyFile(const std::string& path) override;
   uint32_t CopyWithProgress(const std::string& from, const std::string& to, bool move, const CopyProgress& progress) override;
   uint32_t CopyPlain(const std::string& from, const std::string& to, bool move) override;
@@ -109,6 +116,8 @@ class FakeMachine : public NativeMachine {
   uint32_t WriteValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value,
                       RegView view) override;
   uint32_t DeleteValue(RegRoot root, const std::string& key, const std::string& name, RegView view) override;
+  bool KeyHasContent(RegRoot root, const std::string& key, RegView view) override;
+  uint32_t DeleteKey(RegRoot root, const std::string& key, RegView view) override;
   uint32_t ServiceManagerOpen() override { return serviceFailure; }
   uint32_t ServiceCreate(const ServiceConfig& config) override;
   uint32_t ServiceOpen(const std::string& name) override;
@@ -125,6 +134,7 @@ class FakeMachine : public NativeMachine {
   void BroadcastEnvironmentChange() override { ++broadcasts; }
   std::string NewGuid() override { return "{0BADF00D-1111-2222-3333-444444444444}"; }
   std::string InstallAssembly(const std::string& path, const std::string& productCode, bool force) override;
+  bool RemoveAssembly(const std::string& name, const std::string& productCode) override;
   void Pause(unsigned milliseconds, const std::function<bool()>& stop) override;
 
   int64_t appended = 0;

@@ -95,10 +95,13 @@ TEST_F(KindsTest, SetEnvironmentExtendsReplacesAndDeletes) {
   EXPECT_EQ(Text(RegRoot::LocalMachine, "System\\CurrentControlSet\\Control\\Session Manager\\Environment", "NEW"), "v");
   RunOperation("Set Environment", {"P", "", "2", "0", "TRUE", "FALSE"});
   EXPECT_FALSE(machine.Value(RegRoot::CurrentUser, key, "P"));
+  // The value each recorded change replaced or deleted is kept for a rollback.
   EXPECT_EQ(Logged(), (std::vector<std::string>{
+                          "Restore Registry -2147483647,Environment,P,2,433A5C4100",
                           "Delete Environment -2147483647,Environment,P,;C:\\B,2,FALSE",
                           "Delete Environment -2147483646,\"System\\CurrentControlSet\\Control\\Session Manager\\"
-                          "Environment\",NEW,v,1,TRUE"}));
+                          "Environment\",NEW,v,1,TRUE",
+                          "Restore Registry -2147483647,Environment,P,2,433A5C303B433A5C413B433A5C4200"}));
   EXPECT_EQ(machine.broadcasts, 4);
 }
 
@@ -120,9 +123,17 @@ TEST_F(KindsTest, EditIniFileModes) {
   edit("c", "4");
   EXPECT_EQ(machine.ReadIni(file, "Main", "List"), "");
   EXPECT_EQ(machine.ini.count(FakeMachine::K(file + "|Main|List")), 0u) << "the emptied key is deleted";
-  EXPECT_EQ(Logged(), (std::vector<std::string>{"Remove INI Entry C:\\App\\app.ini,Main,List,\"\"",
+  // The file the first edit created goes with the entries; the value each edit
+  // replaced is kept for a rollback.
+  EXPECT_EQ(Logged(), (std::vector<std::string>{"Delete File C:\\App\\app.ini",
+                                                "Remove INI Entry C:\\App\\app.ini,Main,List,\"\"",
+                                                "Restore INI Entry C:\\App\\app.ini,Main,List,a",
                                                 "Remove INI Entry C:\\App\\app.ini,Main,List,b",
-                                                "Remove INI Entry C:\\App\\app.ini,Main,List,c"}));
+                                                "Restore INI Entry C:\\App\\app.ini,Main,List,\"b, a\"",
+                                                "Remove INI Entry C:\\App\\app.ini,Main,List,c",
+                                                "Restore INI Entry C:\\App\\app.ini,Main,List,\"c, b, a\"",
+                                                "Restore INI Entry C:\\App\\app.ini,Main,List,\"c, a\"",
+                                                "Restore INI Entry C:\\App\\app.ini,Main,List,c"}));
 }
 
 TEST_F(KindsTest, CreateShortcutMakesItsFolderAndLink) {

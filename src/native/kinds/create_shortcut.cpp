@@ -1,5 +1,6 @@
 // "Create Shortcut": a shell link in a folder (created when missing), after
 // the undo record for the link file.
+#include "native/file_copy.h"
 #include "native/kinds/kinds.h"
 #include "native/native_trace.h"
 #include "script/text.h"
@@ -23,6 +24,8 @@ bool CreateShortcut(NativeRun& run, const Items& items) {
   ShortcutSpec spec;
   spec.linkPath = WithTrailingBackslash(folder) + items[0] + ".lnk";
   if (!run.Step(spec.linkPath, 10240)) return false;
+  // A link already there is replaced; a rollback puts it back.
+  if (machine.FileExists(spec.linkPath)) MoveAside(run, spec.linkPath);
   RecordId record = run.Record("Create File", spec.linkPath);
   spec.description = items[1];
   spec.target = items[3];

@@ -34,11 +34,17 @@ bool SetEnvironment(NativeRun& run, const Items& items) {
     value = position == "1" ? old + added : added + old;
   }
 
-  RecordId record = 0;
+  RecordId kept = 0, record = 0;
+  // The value a change replaces or deletes comes back in a rollback.
+  if (items.Flag(4) && current)
+    kept = run.Record("Keep Registry Value", ToCommaText({RootNumberText(root), key, name,
+                                                          std::to_string(current->type), HexText(current->data)}));
+  // A value the change creates is wholly the product's: its undo deletes it
+  // (taking the added text out would leave an empty value behind).
   if (items.Flag(4) && mode != "2")
     record = run.Record("Set Environment", ToCommaText({RootNumberText(root), key, name, added,
                                                         type == reg_type::kExpandString ? "2" : "1",
-                                                        position == "2" ? "TRUE" : "FALSE"}));
+                                                        position == "2" || !current ? "TRUE" : "FALSE"}));
   std::string text = name + "=" + value;
   if (!run.Step(text, 1024)) return false;
   Attempt attempt = run.Settle(run.Change(
@@ -50,6 +56,7 @@ bool SetEnvironment(NativeRun& run, const Items& items) {
         return machine.WriteValue(root, key, name, StringValue(value, type), run.View());
       },
       text), record);
+  run.Settle(attempt, kept);
   if (attempt != Attempt::Done) return attempt != Attempt::Aborted;
   TraceItem(text);
   machine.BroadcastEnvironmentChange();

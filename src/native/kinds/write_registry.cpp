@@ -31,9 +31,15 @@ bool WriteRegistry(NativeRun& run, const Items& items) {
   std::string place = WithSlash(rootName) + WithSlash(key) + WithSlash(name);
   if (!run.Step(place + data, kWeight)) return false;
 
-  RecordId record = 0;
-  if (!permanent && root) record = run.Record("Write Registry", ToCommaText({RootNumberText(*root), key, name}));
+  RecordId kept = 0, record = 0;
   NativeMachine& machine = run.Machine();
+  if (!permanent && root) {
+    // The value a write replaces comes back in a rollback.
+    if (std::optional<RegValue> old = machine.ReadValue(*root, key, name, run.View()))
+      kept = run.Record("Keep Registry Value", ToCommaText({RootNumberText(*root), key, name,
+                                                            std::to_string(old->type), HexText(old->data)}));
+    record = run.Record("Write Registry", ToCommaText({RootNumberText(*root), key, name}));
+  }
   Attempt attempt = run.Change(
       [&]() -> uint32_t {
         if (!root) return kInvalidParameter;
@@ -45,7 +51,8 @@ bool WriteRegistry(NativeRun& run, const Items& items) {
         return machine.WriteValue(*root, key, name, *value, run.View());
       },
       place + data);
-  if (run.Settle(attempt, record) == Attempt::Aborted) return false;
+  run.Settle(attempt, record);
+  if (run.Settle(attempt, kept) == Attempt::Aborted) return false;
   TraceItem(rootName + "\\" + key + "\\" + WithoutTrailingBackslash(name) + data);
   return true;
 }
