@@ -23,6 +23,8 @@
 #include "script/text.h"
 #include "system/pinning_win32.h"
 #include "system/shell_integration_win32.h"
+#include "system/shortcut_extras.h"
+#include "system/software_tags_win32.h"
 #include "system/system_configuration.h"
 #include "system/system_info.h"
 #include "ui/host/wizard_dialogs.h"
@@ -208,8 +210,15 @@ void EngineServices::CloseApplyChanges(Interpreter& interpreter, bool install, b
   hooks.cacheBase = [this](bool allUsers) { return CacheBase(allUsers); };
   hooks.writeDataFile = [this](const std::string& path) { WriteDataFileTo(path, true); };
   hooks.parameterList = [this] { return lists_.parameters; };
-  // The shortcut list carries the pins on to the next run.
-  hooks.shortcutList = [this] { return lists_.previousPins; };
+  // The shortcut list carries the pins on to the next run: this run's, or the
+  // last run's when this one made none.
+  hooks.shortcutList = [this] {
+    std::vector<std::string> pins = ShellIntegration().PinList();
+    return pins.empty() ? lists_.previousPins : pins;
+  };
+  hooks.pinShortcuts = [this] { RunShellUpdate(ShellUpdateMode::Pin, lists_.previousPins); };
+  hooks.writeTags = [&interpreter] { WriteSoftwareTags(interpreter); };
+  hooks.removeTags = [&interpreter] { RemoveSoftwareTags(interpreter); };
   hooks.flushNativeLogs = [this] { FlushNativeLog(); };
   hooks.installedNatively = [this] { return NativelyInstalled(); };
   hooks.keepNativeLogs = [this] {

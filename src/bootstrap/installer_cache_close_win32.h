@@ -19,6 +19,9 @@ struct ClosingRunHooks {
   std::function<bool()> installedNatively;
   std::function<void()> keepNativeLogs;
   std::function<void()> restoreNativeLogs;
+  std::function<void()> pinShortcuts;
+  std::function<void()> writeTags;
+  std::function<void()> removeTags;
 };
 
 class Win32CacheClosing : public CacheClosingPlatform {
@@ -49,17 +52,19 @@ class Win32CacheClosing : public CacheClosingPlatform {
   void WriteDataFile(const std::string& path) override { hooks_.writeDataFile(path); }
   std::vector<std::string> ParameterList() override { return hooks_.parameterList(); }
   std::vector<std::string> ShortcutList() override { return hooks_.shortcutList(); }
-  // Taskbar pins and the software identification tags come with the shell
-  // integration; this build has neither.
-  void PinShortcuts() override {}
-  void WriteTags() override {}
-  void RemoveTags() override {}
+  void PinShortcuts() override { Call(hooks_.pinShortcuts); }
+  void WriteTags() override { Call(hooks_.writeTags); }
+  void RemoveTags() override { Call(hooks_.removeTags); }
   void FlushNativeLogs() override { hooks_.flushNativeLogs(); }
   bool InstalledNatively() override { return hooks_.installedNatively(); }
   void KeepNativeLogs() override { hooks_.keepNativeLogs(); }
   void RestoreNativeLogs() override { hooks_.restoreNativeLogs(); }
 
  private:
+  static void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+  }
+
   ClosingRunHooks hooks_;
 };
 
