@@ -3,6 +3,7 @@
 #include "commands/command_context.h"
 #include "msi/command_properties.h"
 #include "msi/installer_state.h"
+#include "native/native_commands.h"
 #include "script/command_table.h"
 #include "script/comma_text.h"
 #include "script/interpreter.h"
@@ -18,7 +19,6 @@ namespace {
 MsiServices* services = nullptr;
 InstallerMediaProvider mediaProvider;
 
-constexpr const char* kSourcesMissing = "Original setup sources required to complete operation, sources not found";
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr std::string_view kQueryTag = "MsiQueryProductState";
 constexpr std::string_view kOfflineMedia = "OFFLINE\\";
@@ -107,7 +107,7 @@ std::optional<std::string> PrepareRun(Interpreter& in, CommandContext& ctx, cons
                                       bool mayAsk, const std::string& setupFolder) {
   std::optional<std::string> data = SetupSources(in, mayAsk, setupFolder);
   if (!data) {
-    ctx.ReportFailure(kSourcesMissing);
+    ctx.ReportFailure(native::kSourcesMissing);
     ctx.Set(resultVariable, "CANCEL");
     return std::nullopt;
   }

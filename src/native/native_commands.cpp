@@ -18,7 +18,6 @@ ApplyChangesSteps* currentSteps = nullptr;
 MediaProvider mediaProvider;
 
 constexpr const char* kSourcesText = "Please locate your original setup sources to continue operation";
-constexpr const char* kSourcesMissing = "Original setup sources required to complete operation, sources not found";
 constexpr std::string_view kSourcesTag = "Native Engine Source Acquisition";
 constexpr std::string_view kApplyTag = "Apply Changes Action";
 constexpr std::string_view kForeignTag = "Native Foreign Log Processor";

@@ -59,6 +59,11 @@ bool NativeCommandHook(Interpreter& in, const std::string& kind);
 // the user points at. False (LASTERROR set) when they are not found.
 bool LocateSetupSources(Interpreter& in, TNativeEngine& engine);
 
+// What LASTERROR says when the user gave up looking for the setup sources; the
+// Windows Installer path reports the same.
+inline constexpr const char* kSourcesMissing =
+    "Original setup sources required to complete operation, sources not found";
+
 // Rolls back what the native engine did, unless NATIVE_ENGINE is off or
 // NATIVE_ROLLBACK is "FALSE". For the command families that end the script
 // after a failure with ABORTONERROR set.
