@@ -2,8 +2,10 @@
 // same run:
 //   - LZMA and LZMA2 raw streams (made by liblzma) decoded by liblzma and by us;
 //   - incompressible data stored as LZMA2 uncompressed chunks, against memcpy;
-//   - a whole archive extracted by `7zz x -mmt=1` and by us.
-// Usage: archive_bench [work folder]   (7zz must be on the PATH)
+//   - a whole archive extracted by `7zz x -mmt=1` and by us;
+//   - incompressible data in a 7z archive as LZMA2 (stored chunks) against the
+//     same data stored with the Copy method, both extracted by us.
+// Usage: archive_bench [work folder [codec|archive|stored]]   (7zz must be on the PATH)
 #include <lzma.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/lzma_stream.h"
@@ -44,6 +47,22 @@ double ChildCpuSeconds() {
   rusage u;
   getrusage(RUSAGE_CHILDREN, &u);
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// Runs a and b alternately, so that both see the same machine load, and returns
+// their median times.
+std::pair<double, double> InterleavedMedians(const std::function<void()>& a, const std::function<void()>& b, int runs) {
+  std::vector<double> ta, tb;
+  for (int i = 0; i < runs; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const bool first = (i + k) % 2 == 0;  // alternate which one goes first
+      const double start = CpuSeconds();
+      (first ? a : b)();
+      (first ? ta : tb).push_back(CpuSeconds() - start);
+    }
+  }
+  for (std::vector<double>* t : {&ta, &tb}) std::sort(t->begin(), t->end());
+  return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }
 
 double BestSeconds(const std::function<void()>& run, bool child = false) {
@@ -215,15 +234,17 @@ double ExtractWith7zz(const fs::path& archive, const fs::path& out) {
       true);
 }
 
+void ExtractOnceWithUs(const fs::path& archive, const fs::path& out) {
+  fs::remove_all(out);
+  if (!ExtractArchive(archive.string().c_str(), ZYR_EXTRACT_ALL, out.string().c_str(), nullptr, ZYR_MODE_FULL_PATHS, "",
+                      nullptr, nullptr, nullptr, nullptr)) {
+    std::printf("extraction failed: %u\n", GetLastArchiveError());
+    std::exit(1);
+  }
+}
+
 double ExtractWithUs(const fs::path& archive, const fs::path& out) {
-  return BestSeconds([&] {
-    fs::remove_all(out);
-    if (!ExtractArchive(archive.string().c_str(), ZYR_EXTRACT_ALL, out.string().c_str(), nullptr, ZYR_MODE_FULL_PATHS, "",
-                        nullptr, nullptr, nullptr, nullptr)) {
-      std::printf("extraction failed: %u\n", GetLastArchiveError());
-      std::exit(1);
-    }
-  });
+  return BestSeconds([&] { ExtractOnceWithUs(archive, out); });
 }
 
 void ArchiveBenchmarks(const Bytes& sample, const fs::path& work) {
@@ -236,10 +257,16 @@ void ArchiveBenchmarks(const Bytes& sample, const fs::path& work) {
   }
   Report("7z archive extraction (ours vs 7zz x -mmt=1)", ExtractWith7zz(work / "mixed.7z", out),
          ExtractWithUs(work / "mixed.7z", out), sample.size(), "7zz    ");
+  fs::remove_all(work);
+}
 
-  // Incompressible data: LZMA2 keeps it in stored chunks, which should extract
-  // as fast as the same file stored with the Copy method.
-  fs::remove_all(tree);
+// Incompressible data: LZMA2 keeps it in stored chunks, which should extract as
+// fast as the same file stored with the Copy method. Both archives are made by
+// 7zz and extracted by us, alternately; medians of CPU time.
+void StoredBenchmarks(const fs::path& work) {
+  constexpr int kStoredRuns = 11;
+  fs::remove_all(work);
+  const fs::path tree = work / "tree", out = work / "out";
   Bytes noise(64 << 20);
   std::mt19937_64 rng(11);
   for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
@@ -248,21 +275,33 @@ void ArchiveBenchmarks(const Bytes& sample, const fs::path& work) {
   }
   fs::create_directories(tree);
   std::ofstream(tree / "noise.bin", std::ios::binary).write(reinterpret_cast<const char*>(noise.data()), static_cast<std::streamsize>(noise.size()));
-  MakeArchive(tree, work / "stored.7z", "-m0=LZMA2");
-  MakeArchive(tree, work / "copy.7z", "-m0=Copy");
-  const double stored = ExtractWithUs(work / "stored.7z", out);
-  Report("LZMA2 stored chunks extraction (vs Copy)", ExtractWithUs(work / "copy.7z", out), stored, noise.size(), "Copy   ");
-  Report("LZMA2 stored chunks extraction (vs 7zz)", ExtractWith7zz(work / "stored.7z", out), stored, noise.size(), "7zz    ");
+  if (!MakeArchive(tree, work / "stored.7z", "-m0=LZMA2") || !MakeArchive(tree, work / "copy.7z", "-m0=Copy")) {
+    std::printf("7zz is needed for the archive benchmarks\n");
+    return;
+  }
+  auto [stored, copy] = InterleavedMedians([&] { ExtractOnceWithUs(work / "stored.7z", out); },
+                                           [&] { ExtractOnceWithUs(work / "copy.7z", out); }, kStoredRuns);
+  std::printf("%-44s %7.1f MB/s  Copy    %7.1f MB/s  ratio %.2f  (medians of %d interleaved runs)\n",
+              "LZMA2 stored chunks extraction (vs Copy)", noise.size() / stored / 1e6, noise.size() / copy / 1e6,
+              copy / stored, kStoredRuns);
+  Report("LZMA2 stored chunks extraction (vs 7zz)", ExtractWith7zz(work / "stored.7z", out),
+         ExtractWithUs(work / "stored.7z", out), noise.size(), "7zz    ");
   fs::remove_all(work);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qm_archive_bench";
-  const Bytes sample = MakeSample(48 << 20);
-  std::printf("sample: %zu bytes, best of %d runs, CPU time; ratio = our speed / peer speed\n", sample.size(), kRuns);
-  CodecBenchmarks(sample);
-  ArchiveBenchmarks(sample, work);
+  // Absolute: the archives are made from inside the tree folder.
+  const fs::path work = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qm_archive_bench");
+  const std::string only = argc > 2 ? argv[2] : "";
+  std::printf("best of %d runs unless said, CPU time; ratio = our speed / peer speed\n", kRuns);
+  if (only.empty() || only == "codec" || only == "archive") {
+    const Bytes sample = MakeSample(48 << 20);
+    std::printf("sample: %zu bytes\n", sample.size());
+    if (only != "archive") CodecBenchmarks(sample);
+    if (only != "codec") ArchiveBenchmarks(sample, work);
+  }
+  if (only.empty() || only == "stored") StoredBenchmarks(work);
   return 0;
 }

@@ -71,6 +71,11 @@ class LzmaDecoder {
   // itself: where they go, then how many arrived.
   uint8_t* appendTarget() { return window_.get() + pos_; }
   void appended(size_t size) { pos_ += size; }
+  // Moves past size bytes (size <= windowSize() - position()) that the caller
+  // writes into the window later, through mutableWindow(), if anything is to
+  // reference them.
+  void skip(size_t size) { pos_ += size; }
+  uint8_t* mutableWindow() { return window_.get(); }
 
   const uint8_t* window() const { return window_.get(); }
   size_t windowSize() const { return windowSize_; }

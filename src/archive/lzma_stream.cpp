@@ -11,6 +11,10 @@ namespace {
 // How much is decoded ahead of the reader at most: the bytes are copied out while
 // they are still in the cache.
 constexpr size_t kDecodeStep = 1 << 18;
+// Input buffer of an LZMA2 stream whose stored chunks are handed out from it:
+// large reads, as a Copy folder makes.
+constexpr size_t kPassThroughBuffer = 1 << 18;
+constexpr size_t kStoredHeaderSize = 3;
 
 }  // namespace
 
@@ -60,7 +64,11 @@ uint64_t Lzma2DictionarySize(uint8_t prop) {
 }
 
 Lzma2Stream::Lzma2Stream(InStream& source, uint64_t unpackSize, uint64_t windowSize)
-    : in_(source), dec_(windowSize), left_(unpackSize) {}
+    : passThrough_(source.canReadAgain()),
+      in_(source, passThrough_ ? kPassThroughBuffer : size_t{1} << 16),
+      dec_(windowSize),
+      left_(unpackSize),
+      unpackSize_(unpackSize) {}
 
 size_t Lzma2Stream::read(uint8_t* dst, size_t size) {
   const uint8_t* data;
@@ -76,7 +84,8 @@ size_t Lzma2Stream::peek(const uint8_t*& data, size_t maxSize) {
     // Chunks are at most 64 KiB (stored) or 2 MiB: gather several before
     // handing them out, but never across a dictionary reset, which starts the
     // window over.
-    bool deliver = pending > 0 && (pending >= maxSize || pos == dec_.windowSize() || left_ == 0);
+    bool deliver = pending > 0 && (pending >= maxSize || pos == dec_.windowSize() || left_ == 0 ||
+                                   (passThrough_ && phase_ == Phase::Stored));
     if (pending > 0 && !deliver && phase_ == Phase::Control) {
       deliver = in_.ensureSmall(1) == 0 || in_.data()[0] == 1 || in_.data()[0] >= 0xE0;
     }
@@ -93,15 +102,24 @@ size_t Lzma2Stream::peek(const uint8_t*& data, size_t maxSize) {
     }
     switch (phase_) {
       case Phase::Control: readControl(); break;
-      case Phase::Stored: decodeStored(); break;
+      case Phase::Stored:
+        if (passThrough_) return passStored(data, maxSize);
+        decodeStored();
+        break;
       case Phase::Lzma: decodeLzma(); break;
     }
   }
 }
 
+void Lzma2Stream::resetDictionary() {
+  dec_.resetDictionary();
+  delivered_ = 0;
+  holes_.clear();
+}
+
 void Lzma2Stream::readControl() {
   // Headers are read with small reads, so that stored data that follows can be
-  // read straight into the window.
+  // read straight into the window or the input buffer in one piece.
   if (in_.ensureSmall(1) == 0) Fail(ErrorKind::DataError, "LZMA2 data is truncated");
   const unsigned control = in_.data()[0];
   if (control == 0) {
@@ -112,8 +130,7 @@ void Lzma2Stream::readControl() {
     const uint8_t* h = in_.data();
     chunkUnpacked_ = ((static_cast<uint32_t>(h[1]) << 8) | h[2]) + 1;
     if (control == 1) {
-      dec_.resetDictionary();
-      delivered_ = 0;
+      resetDictionary();
       needLevel_ = 0xC0;
     } else if (needLevel_ == 0xE0) {
       Fail(ErrorKind::DataError, "LZMA2 data does not start with a dictionary reset");
@@ -130,8 +147,9 @@ void Lzma2Stream::readControl() {
     chunkUnpacked_ = ((control & 0x1Fu) << 16) + ((static_cast<uint32_t>(h[1]) << 8) | h[2]) + 1;
     chunkPacked_ = ((static_cast<uint32_t>(h[3]) << 8) | h[4]) + 1;
     if (mode == 3) {
-      dec_.resetDictionary();
-      delivered_ = 0;
+      resetDictionary();
+    } else {
+      fillHoles();
     }
     if (mode >= 2) {
       LzmaProperties props;
@@ -167,6 +185,66 @@ void Lzma2Stream::decodeStored() {
   chunkUnpacked_ -= static_cast<uint32_t>(n);
   left_ -= n;
   if (chunkUnpacked_ == 0) phase_ = Phase::Control;
+}
+
+size_t Lzma2Stream::passStored(const uint8_t*& data, size_t maxSize) {
+  // Stored data is read in large blocks and gathered across chunk headers into
+  // one piece, so that the file sees large writes as from a Copy folder.
+  if (!stage_) stage_.reset(new uint8_t[kPassThroughBuffer]);
+  const size_t limit = std::min(maxSize, kPassThroughBuffer);
+  size_t fill = 0;
+  for (;;) {
+    if (phase_ == Phase::Stored) {
+      if (in_.size() == 0 && in_.refill() == 0) Fail(ErrorKind::DataError, "LZMA2 stored chunk is truncated");
+      if (dec_.position() == dec_.windowSize()) dec_.wrap();
+      const size_t pos = dec_.position();
+      const size_t n = std::min({limit - fill, in_.size(), static_cast<size_t>(chunkUnpacked_), dec_.windowSize() - pos});
+      rememberHole(pos, n);
+      std::memcpy(stage_.get() + fill, in_.data(), n);
+      in_.consume(n);
+      dec_.skip(n);
+      chunkUnpacked_ -= static_cast<uint32_t>(n);
+      left_ -= n;
+      fill += n;
+      if (chunkUnpacked_ == 0) phase_ = Phase::Control;
+    }
+    if (fill == limit || left_ == 0) break;
+    if (phase_ == Phase::Control) {
+      // Only a stored chunk that keeps the dictionary continues the piece.
+      if (in_.ensure(kStoredHeaderSize) == 0 || in_.data()[0] != 2) break;
+      readControl();
+    }
+  }
+  delivered_ = dec_.position();
+  data = stage_.get();
+  return fill;
+}
+
+void Lzma2Stream::rememberHole(size_t pos, size_t n) {
+  const uint64_t outputPos = unpackSize_ - left_;
+  const uint64_t sourceOffset = in_.sourceOffset();
+  Hole* last = holes_.empty() ? nullptr : &holes_.back();
+  if (last && last->windowPos + last->size == pos && last->sourceOffset + last->size == sourceOffset) {
+    last->size += n;
+  } else {
+    holes_.push_back({pos, outputPos, sourceOffset, n});
+  }
+  // Holes the window has moved past can no longer be reached.
+  const uint64_t reach = outputPos + n > dec_.windowSize() ? outputPos + n - dec_.windowSize() : 0;
+  while (holes_.front().outputPos + holes_.front().size <= reach) holes_.pop_front();
+}
+
+void Lzma2Stream::fillHoles() {
+  // An LZMA chunk may reach back a whole window: what of the stored bytes is
+  // still within it goes into the window now.
+  const uint64_t outputPos = unpackSize_ - left_;
+  const uint64_t reach = outputPos > dec_.windowSize() ? outputPos - dec_.windowSize() : 0;
+  for (const Hole& h : holes_) {
+    const uint64_t skip = reach > h.outputPos ? std::min<uint64_t>(reach - h.outputPos, h.size) : 0;
+    in_.source().readAgain(h.sourceOffset + skip, dec_.mutableWindow() + h.windowPos + skip,
+                           h.size - static_cast<size_t>(skip));
+  }
+  holes_.clear();
 }
 
 void Lzma2Stream::decodeLzma() {

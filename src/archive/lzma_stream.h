@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 #include "archive/lzma_decoder.h"
 #include "archive/streams.h"
@@ -25,6 +27,11 @@ class LzmaStream : public InStream {
 
 // An LZMA2 stream: a sequence of LZMA and stored chunks. Stored chunks are copied
 // straight into the window, so incompressible data costs no more than a copy.
+// When the packed bytes can be read again (they lie in the archive file as they
+// are), stored chunks are handed out straight from the input buffer instead and
+// only remembered: they are read into the window when an LZMA chunk follows
+// that can reach them. A long run of stored data then never touches the window,
+// whose fresh pages cost more than the copy itself.
 class Lzma2Stream : public InStream {
  public:
   Lzma2Stream(InStream& source, uint64_t unpackSize, uint64_t windowSize);
@@ -33,10 +40,22 @@ class Lzma2Stream : public InStream {
 
  private:
   enum class Phase { Control, Stored, Lzma };
+  // Stored bytes that are in the output but not yet in the window.
+  struct Hole {
+    size_t windowPos;       // where they belong in the window
+    uint64_t outputPos;     // their offset in the unpacked stream
+    uint64_t sourceOffset;  // their offset in the packed stream
+    size_t size;
+  };
   void readControl();
   void decodeStored();
+  size_t passStored(const uint8_t*& data, size_t maxSize);
+  void rememberHole(size_t pos, size_t n);
+  void fillHoles();
+  void resetDictionary();
   void decodeLzma();
 
+  const bool passThrough_;
   InputBuffer in_;
   LzmaDecoder dec_;
   uint64_t left_;
@@ -48,6 +67,9 @@ class Lzma2Stream : public InStream {
   // the dictionary (0xE0), after a stored chunk that reset it, it must bring new
   // properties (0xC0).
   unsigned needLevel_ = 0xE0;
+  uint64_t unpackSize_;
+  std::deque<Hole> holes_;
+  std::unique_ptr<uint8_t[]> stage_;  // stored data handed out in one piece
 };
 
 // Dictionary size coded in the one-byte LZMA2 coder property.

@@ -14,6 +14,10 @@ size_t InStream::peek(const uint8_t*& data, size_t maxSize) {
   return read(peekBuffer_.get(), std::min(maxSize, kPeekBufferSize));
 }
 
+void InStream::readAgain(uint64_t, uint8_t*, size_t) {
+  Fail(ErrorKind::DataError, "Decoded data cannot be read a second time");
+}
+
 size_t MemoryFile::readAt(uint64_t offset, uint8_t* dst, size_t size) {
   if (offset >= size_) return 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
@@ -34,6 +38,12 @@ size_t PackStream::read(uint8_t* dst, size_t size) {
   return got;
 }
 
+void PackStream::readAgain(uint64_t offset, uint8_t* dst, size_t size) {
+  if (offset > offset_ - start_ || size > offset_ - start_ - offset || file_.readAt(start_ + offset, dst, size) != size) {
+    Fail(ErrorKind::DataError, "Packed data cannot be read a second time");
+  }
+}
+
 InputBuffer::InputBuffer(InStream& source, size_t capacity)
     : source_(source), buf_(new uint8_t[capacity]), capacity_(capacity) {}
 
@@ -50,6 +60,7 @@ size_t InputBuffer::refill() {
       break;
     }
     end_ += got;
+    taken_ += got;
   }
   return size();
 }
@@ -74,6 +85,7 @@ size_t InputBuffer::ensureSmall(size_t n) {
       break;
     }
     end_ += got;
+    taken_ += got;
   }
   return size();
 }
@@ -82,6 +94,7 @@ size_t InputBuffer::readDirect(uint8_t* dst, size_t size) {
   if (ended_ || size == 0) return 0;
   size_t got = source_.read(dst, size);
   if (got == 0) ended_ = true;
+  taken_ += got;
   return got;
 }
 

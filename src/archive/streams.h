@@ -20,6 +20,12 @@ class InStream {
   // the end. Decoders that keep their output in a window override it, so that
   // the extractor checks and writes straight from the window.
   virtual size_t peek(const uint8_t*& data, size_t maxSize);
+  // Whether bytes this stream has already handed out can be read again with
+  // readAgain(): true for data that lies in the archive file as it is.
+  virtual bool canReadAgain() const { return false; }
+  // Reads size bytes starting offset bytes into the stream, all of them already
+  // read once. Only for a stream whose canReadAgain() is true.
+  virtual void readAgain(uint64_t offset, uint8_t* dst, size_t size);
 
  private:
   std::unique_ptr<uint8_t[]> peekBuffer_;
@@ -54,11 +60,15 @@ class MemoryFile : public RandomAccessFile {
 // One packed stream: a byte range of the archive file.
 class PackStream : public InStream {
  public:
-  PackStream(RandomAccessFile& file, uint64_t offset, uint64_t size) : file_(file), offset_(offset), left_(size) {}
+  PackStream(RandomAccessFile& file, uint64_t offset, uint64_t size)
+      : file_(file), start_(offset), offset_(offset), left_(size) {}
   size_t read(uint8_t* dst, size_t size) override;
+  bool canReadAgain() const override { return true; }
+  void readAgain(uint64_t offset, uint8_t* dst, size_t size) override;
 
  private:
   RandomAccessFile& file_;
+  uint64_t start_;
   uint64_t offset_;
   uint64_t left_;
 };
@@ -74,6 +84,9 @@ class InputBuffer {
   size_t size() const { return end_ - begin_; }
   bool sourceEnded() const { return ended_; }
   void consume(size_t n) { begin_ += n; }
+  // Where data() lies in the source: bytes of the source before it.
+  uint64_t sourceOffset() const { return taken_ - size(); }
+  InStream& source() { return source_; }
 
   // Moves the unconsumed bytes to the front and reads until the buffer is full or
   // the source ends. Returns the number of bytes now buffered.
@@ -95,6 +108,7 @@ class InputBuffer {
   size_t capacity_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  uint64_t taken_ = 0;  // bytes read from the source so far
   bool ended_ = false;
 };
 

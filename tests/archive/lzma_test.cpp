@@ -8,8 +8,10 @@
 #include <random>
 
 #include "archive/archive_error.h"
+#include "archive/archive_reader.h"
 #include "archive/lzma_decoder.h"
 #include "archive/lzma_stream.h"
+#include "archive_builder.h"
 #include "choppy_source.h"
 
 namespace qm::archive {
@@ -171,6 +173,162 @@ TEST(LzmaTest, StoredLzma2ChunksOfIncompressibleData) {
   test::ChoppySource source(packed, 1, 1 << 16);
   Lzma2Stream s(source, data.size(), 1 << 20);
   EXPECT_TRUE(Drain(s, 2, 1 << 17) == data);
+}
+
+// A piece of an LZMA2 stream made by Lzma2OfSegments().
+struct Segment {
+  bool stored;
+  size_t size;
+};
+
+// Data for the segments: stored ones random, LZMA ones copied in short runs from
+// up to maxDistance bytes back, so that they compress only by referring into
+// what came before them.
+Bytes SegmentData(const std::vector<Segment>& segments, size_t maxDistance, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes data;
+  for (const Segment& seg : segments) {
+    const size_t end = data.size() + seg.size;
+    while (data.size() < end) {
+      if (seg.stored || data.empty()) {
+        data.push_back(static_cast<uint8_t>(rng()));
+        continue;
+      }
+      const size_t distance = 1 + rng() % std::min(maxDistance, data.size());
+      for (size_t run = 20 + rng() % 300; run > 0 && data.size() < end; --run) data.push_back(data[data.size() - distance]);
+    }
+  }
+  return data;
+}
+
+// An LZMA2 stream of `data` cut into the segments: stored ones as uncompressed
+// chunks (the first of the stream resets the dictionary), LZMA ones encoded by
+// liblzma with all data before them as preset dictionary, so that their chunks
+// keep the dictionary and refer back into the stored chunks.
+Bytes Lzma2OfSegments(const std::vector<Segment>& segments, const Bytes& data, uint32_t dict) {
+  Bytes out;
+  size_t at = 0;
+  for (const Segment& seg : segments) {
+    if (seg.stored) {
+      for (size_t done = 0; done < seg.size;) {
+        const size_t n = std::min<size_t>(seg.size - done, 1 << 16);
+        out.push_back(at + done == 0 ? 1 : 2);
+        out.push_back(static_cast<uint8_t>((n - 1) >> 8));
+        out.push_back(static_cast<uint8_t>(n - 1));
+        out.insert(out.end(), data.begin() + at + done, data.begin() + at + done + n);
+        done += n;
+      }
+    } else {
+      lzma_options_lzma opt;
+      lzma_lzma_preset(&opt, 6);
+      opt.dict_size = dict;
+      opt.preset_dict = at > 0 ? data.data() : nullptr;
+      opt.preset_dict_size = static_cast<uint32_t>(at);
+      lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+      lzma_stream strm = LZMA_STREAM_INIT;
+      EXPECT_EQ(lzma_raw_encoder(&strm, filters), LZMA_OK);
+      Bytes part(seg.size + seg.size / 2 + 1024);
+      strm.next_in = data.data() + at;
+      strm.avail_in = seg.size;
+      strm.next_out = part.data();
+      strm.avail_out = part.size();
+      EXPECT_EQ(lzma_code(&strm, LZMA_FINISH), LZMA_STREAM_END);
+      part.resize(part.size() - strm.avail_out - 1);  // without the end marker
+      lzma_end(&strm);
+      // Proof that the chunk refers back: its data is random otherwise.
+      EXPECT_LT(part.size(), seg.size / 2);
+      if (at > 0) {
+        EXPECT_EQ(part[0] & 0xE0, 0xC0) << "an LZMA chunk that keeps the dictionary";
+      }
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    at += seg.size;
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Stored chunks go into the window, or, from a source that can be read again,
+// straight to the reader and into the window only when an LZMA chunk follows
+// that can reach them. Either way a following LZMA chunk must find them, also
+// where they wrap around the window and where older ones fell out of it.
+TEST(LzmaTest, LzmaChunksReferToStoredChunksBeforeThem) {
+  const uint32_t dict = 1 << 16;
+  const std::vector<Segment> segments = {{true, 100000}, {false, 30000}, {true, 70000}, {false, 20000},
+                                         {true, 5000},   {false, 10000}, {true, 140000}, {false, 9000}};
+  const Bytes data = SegmentData(segments, dict - 1, 4);
+  const Bytes packed = Lzma2OfSegments(segments, data, dict);
+  uint32_t seed = 100;
+  for (uint64_t window : {uint64_t{dict}, uint64_t{data.size()}}) {
+    for (bool rereadable : {false, true}) {
+      for (size_t piece : {size_t{1}, size_t{7}, size_t{100000}}) {
+        test::ChoppySource source(packed, ++seed, piece, rereadable);
+        Lzma2Stream s(source, data.size(), window);
+        const Bytes out = Drain(s, seed, 1 << 18);
+        ASSERT_TRUE(out == data) << "window " << window << " rereadable " << rereadable << " piece " << piece;
+      }
+    }
+    MemoryFile file(packed.data(), packed.size());
+    PackStream pack(file, 0, packed.size());
+    Lzma2Stream s(pack, data.size(), window);
+    ASSERT_TRUE(Drain(s, 7, 1 << 18) == data) << "window " << window << " from a packed stream";
+  }
+}
+
+TEST(LzmaTest, DamagedStoredAndLzmaChunksFailWithoutCrashing) {
+  const uint32_t dict = 1 << 16;
+  const std::vector<Segment> segments = {{true, 90000}, {false, 20000}, {true, 40000}, {false, 8000}};
+  const Bytes data = SegmentData(segments, dict - 1, 12);
+  const Bytes packed = Lzma2OfSegments(segments, data, dict);
+  std::mt19937 rng(13);
+  for (int trial = 0; trial < 60; ++trial) {
+    Bytes broken = packed;
+    if (trial % 3 == 0) {
+      broken.resize(rng() % packed.size());
+    } else {
+      for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+    }
+    test::ChoppySource source(broken, trial, 5000, trial % 2 == 0);
+    try {
+      Lzma2Stream s(source, data.size(), dict);
+      Drain(s, trial, 1 << 18);
+    } catch (const ArchiveError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::DataError) << e.what();
+    }
+  }
+}
+
+class MemorySink : public ExtractSink {
+ public:
+  Bytes data;
+  bool committed = false;
+
+  std::unique_ptr<EntryWriter> open(size_t) override { return std::make_unique<Writer>(*this); }
+
+ private:
+  struct Writer : EntryWriter {
+    explicit Writer(MemorySink& sink) : sink(sink) {}
+    void write(const uint8_t* p, size_t n) override { sink.data.insert(sink.data.end(), p, p + n); }
+    void commit() override { sink.committed = true; }
+    MemorySink& sink;
+  };
+};
+
+// The largest dictionary a stream may declare, in a folder of a few kilobytes:
+// the window is the folder's size, far below what the process may hold, and
+// still reaches all that an LZMA chunk can refer to.
+TEST(LzmaTest, SmallFolderWithAHugeDictionaryGetsAWindowOfItsSize) {
+  const std::vector<Segment> segments = {{true, 3000}, {false, 2000}, {true, 1500}, {false, 700}};
+  const Bytes data = SegmentData(segments, 1 << 20, 9);
+  const Bytes packed = Lzma2OfSegments(segments, data, 1 << 20);
+  const Bytes archive = test::MakeArchive(packed, test::SingleFileHeader({0x21, {40}, data.size(), std::nullopt}, packed.size()));
+  ReaderLimits limits = ReaderLimits::ForThisProcess();
+  limits.maxWindow = 1 << 16;
+  ArchiveReader reader(std::make_unique<MemoryFile>(archive.data(), archive.size()), nullptr, limits);
+  MemorySink sink;
+  reader.extract({true}, sink);
+  EXPECT_TRUE(sink.committed);
+  EXPECT_TRUE(sink.data == data);
 }
 
 }  // namespace
