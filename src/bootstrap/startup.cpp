@@ -298,6 +298,7 @@ int Startup::Run() {
   Variables().SetSilent(session_.silent);
 
   Trace().Write("<Quillmere>");
+  host_.PreloadMsi();
   Trace().Write("    <SupportDir>");
   try {
     session_.supportFolder = CreateSupportFolder(session_.tempFolder);

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <system_error>
+
 #include "script/text.h"
 #include "system/system_probe_win32.h"
 #include "ui/host/glass_system.h"
@@ -140,20 +142,47 @@ void Win32EngineHost::DeleteRegistryValue(Hive hive, const std::string& key, con
   if (k.Open(HiveKey(hive), key.c_str(), KEY_SET_VALUE) == ERROR_SUCCESS) ::RegDeleteValueA(k.get(), value.c_str());
 }
 
-int Win32EngineHost::MsiProductState(const std::string& productCode) {
+Win32EngineHost::~Win32EngineHost() {
+  if (msiLoader_.joinable()) msiLoader_.join();
+}
+
+void Win32EngineHost::PreloadMsi() {
+  if (msiTried_ || msiLoader_.joinable()) return;
+  try {
+    msiLoader_ = std::thread([this] {
+      try {
+        msi_ = win32::Library::LoadSystem("msi.dll");
+      } catch (...) {
+        // Nothing may leave a thread: without the library the state reads as unknown.
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: the library loads when it is first needed.
+  }
+}
+
+// The library as the preloading thread left it, or loaded now.
+const win32::Library& Win32EngineHost::Msi() {
+  if (msiLoader_.joinable()) {
+    msiLoader_.join();
+    msiTried_ = true;
+  }
   if (!msiTried_) {
     msiTried_ = true;
     msi_ = win32::Library::LoadSystem("msi.dll");
   }
+  return msi_;
+}
+
+int Win32EngineHost::MsiProductState(const std::string& productCode) {
   using Fn = int(WINAPI*)(const char*);
-  auto query = msi_.Function<Fn>("MsiQueryProductStateA");
+  auto query = Msi().Function<Fn>("MsiQueryProductStateA");
   return query ? query(productCode.c_str()) : -1;
 }
 
 std::string Win32EngineHost::MsiProductInfo(const std::string& productCode, const std::string& property) {
-  MsiProductState(productCode);  // binds msi.dll
   using Fn = UINT(WINAPI*)(const char*, const char*, char*, DWORD*);
-  auto info = msi_.Function<Fn>("MsiGetProductInfoA");
+  auto info = Msi().Function<Fn>("MsiGetProductInfoA");
   if (!info) return {};
   char buffer[512] = {};
   DWORD size = sizeof buffer;

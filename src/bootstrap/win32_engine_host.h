@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "script/engine_host.h"
 #include "win32/handles.h"
@@ -11,6 +12,17 @@ namespace qm {
 
 class Win32EngineHost : public EngineHost {
  public:
+  Win32EngineHost() = default;
+  ~Win32EngineHost() override;
+  Win32EngineHost(const Win32EngineHost&) = delete;
+  Win32EngineHost& operator=(const Win32EngineHost&) = delete;
+
+  // Starts loading the Windows Installer library on a thread of its own. Every
+  // run asks it for the product's state, and loading it with what it pulls in
+  // is the slowest step of a start; begun first, it overlaps the rest of the
+  // start-up instead of adding to it.
+  void PreloadMsi();
+
   uint32_t TickCount() override;
   uint64_t ClockSecond() override;
   void PumpMessages() override;
@@ -43,8 +55,11 @@ class Win32EngineHost : public EngineHost {
   void ReleaseInstance(const std::string& markerPath) override;
 
  private:
+  const win32::Library& Msi();
+
   win32::Library msi_;
   bool msiTried_ = false;
+  std::thread msiLoader_;
   std::map<std::string, win32::UniqueHandle> instances_;
 };
 

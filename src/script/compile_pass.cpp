@@ -81,7 +81,7 @@ struct CompileFailure {
 // script, it does not fail on it.
 class CommandView {
  public:
-  explicit CommandView(const CompiledScript& script) : script_(script), set_(script.Parameters()) {}
+  explicit CommandView(const CompiledScript& script) : script_(script) {}
 
   size_t Count() const { return script_.commandNames.size(); }
   const std::string& Name(size_t i) const { return script_.commandNames[i]; }
@@ -89,12 +89,11 @@ class CommandView {
 
   std::string Param(size_t i, size_t k) const {
     if (i >= script_.commandGuids.size() || script_.commandGuids[i].empty()) return {};
-    return Parameter(set_, script_.commandGuids[i], k);
+    return script_.CommandParameter(i, k);
   }
 
  private:
   const CompiledScript& script_;
-  ParameterSet set_;
 };
 
 // The variable a command writes: "$NAME$" names NAME, anything else is taken as

@@ -128,6 +128,13 @@ bool CompiledScript::CompilerFlag(std::string_view name) const {
   return EqualsNoCase(ExpandCompilerVariables("#" + std::string(name) + "#"), "TRUE");
 }
 
+std::string CompiledScript::CommandParameter(size_t index, size_t k) const {
+  if (index >= parameterBlocks.size()) return Parameter(Parameters(), CommandGuid(index), k);
+  const ParameterBlock& block = parameterBlocks[index];
+  if (block.at == ParameterBlock::kNone || block.at + k >= block.end) return {};
+  return std::string(parameters[block.at + k]);
+}
+
 std::string Parameter(const ParameterSet& set, std::string_view guid, size_t k) {
   for (const HashedStringList* section : set) {
     long found = section->IndexOf(guid);

@@ -53,6 +53,16 @@ struct CompiledScript {
   // archive in hexadecimal) up to a "$" line. Scripts without it load as before.
   std::vector<std::string> webMediaDigests;
 
+  // Where each command's parameter block lies in `parameters`: the line of its
+  // GUID and the end of its block. The loader finds them once; a script put
+  // together otherwise has none, and its commands look their GUIDs up.
+  struct ParameterBlock {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t at = kNone;
+    uint32_t end = 0;
+  };
+  std::vector<ParameterBlock> parameterBlocks;
+
   size_t CommandCount() const { return commandNames.size(); }
   // Line index of the parallel lists; a list-index failure past their end.
   const std::string& CommandName(size_t index) const;
@@ -61,6 +71,9 @@ struct CompiledScript {
   std::string SourceFolder(size_t index) const;  // empty past the end
 
   ParameterSet Parameters() const { return ParameterSet{&parameters}; }
+  // Parameter k of the command at index, as Parameter() reads it through the
+  // command's GUID.
+  std::string CommandParameter(size_t index, size_t k) const;
 
   // Source position of a command for messages: file name without folder and
   // extension, and the 0-based line (messages show line + 1).

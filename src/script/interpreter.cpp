@@ -33,7 +33,6 @@ Interpreter::Interpreter(const CompiledScript& script, TVariableManager& variabl
       host_(host),
       services_(services),
       commands_(std::move(commands)),
-      parameterSet_(script.Parameters()),
       loggedInput_(variables, {"LOGGED"}),
       silentInput_(variables, {"SILENT"}),
       titleInput_(variables, {"TITLE"}),
@@ -71,7 +70,7 @@ const std::string& Interpreter::CurrentGuid() const {
 }
 
 std::string Interpreter::Param(size_t k) const {
-  std::string text = Parameter(parameterSet_, CurrentGuid(), k);
+  std::string text = script_.CommandParameter(current_, k);
   // "#NAME#" takes the value the project gave NAME at build time.
   if (script_.compilerVariables.empty() || text.find('#') == std::string::npos) return text;
   return script_.ExpandCompilerVariables(text);
@@ -167,7 +166,7 @@ Interpreter::Start Interpreter::StartRun() {
 
   for (size_t i = 0; i < script_.CommandCount(); ++i) {
     if (script_.CommandName(i) != "Label") continue;
-    labels_.push_back(ToUpper(Parameter(parameterSet_, script_.CommandGuid(i), 1)));
+    labels_.push_back(ToUpper(script_.CommandParameter(i, 1)));
     labels_.push_back(std::to_string(i));
   }
 

@@ -203,7 +203,6 @@ class Interpreter {
   EngineHost& host_;
   RunServices& services_;
   CommandTable commands_;
-  ParameterSet parameterSet_;
   bool ended_ = false;
 
   // Dispatch, resolved once per distinct command name (CommandNameList::Id).

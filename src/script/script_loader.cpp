@@ -112,14 +112,23 @@ class SectionReader {
 // Where each command's parameter block starts: the first line equal to its GUID,
 // which is where the accessor reads it. Only these lines end a block: a parameter
 // that happens to equal another command's GUID found earlier is a parameter.
-std::vector<uint32_t> BlockStarts(const CompiledScript& s) {
+// Each command keeps its block's bounds, so that reading a parameter at run time
+// looks nothing up.
+void IndexParameterBlocks(CompiledScript& s) {
+  using Block = CompiledScript::ParameterBlock;
+  std::vector<Block> blocks(s.commandGuids.size());
   std::vector<uint32_t> starts;
   starts.reserve(s.commandGuids.size());
-  for (std::string_view guid : s.commandGuids) {
-    long at = s.parameters.IndexOf(guid);
-    if (at >= 0) starts.push_back(static_cast<uint32_t>(at));
+  for (size_t i = 0; i < s.commandGuids.size(); ++i) {
+    long at = s.parameters.IndexOf(s.commandGuids[i]);
+    if (at < 0) continue;
+    blocks[i].at = static_cast<uint32_t>(at);
+    starts.push_back(static_cast<uint32_t>(at));
   }
-  return starts;
+  s.parameters.SetBlockStarts(std::move(starts));
+  for (Block& block : blocks)
+    if (block.at != Block::kNone) block.end = static_cast<uint32_t>(s.parameters.BlockEnd(block.at));
+  s.parameterBlocks = std::move(blocks);
 }
 
 }  // namespace
@@ -132,7 +141,7 @@ CompiledScript ParseScript(std::string text) {
   s.commandNames = in.Names(1);
   s.commandGuids = in.Lines(2);
   s.parameters.Assign(in.Lines(3), true);
-  s.parameters.SetBlockStarts(BlockStarts(s));
+  IndexParameterBlocks(s);
   s.disabledFlags = in.Lines(4);
   s.productCode = in.Line(5);
   s.title = in.Line(6);

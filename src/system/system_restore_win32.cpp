@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "script/text.h"
 #include "win32/seh_guard.h"
@@ -50,19 +51,29 @@ std::string SystemFolder() {
 
 }  // namespace
 
-Win32SystemRestore::Win32SystemRestore() {
-  std::string folder = SystemFolder();
-  if (folder.empty()) return;
-  library_ = win32::Library::Load((WithTrailingBackslash(folder) + "srclient.dll").c_str());
-  setRestorePoint_ = reinterpret_cast<void*>(library_.Function<SetRestorePointFn>("SRSetRestorePointA"));
-  removeRestorePoint_ = reinterpret_cast<void*>(library_.Function<RemoveRestorePointFn>("SRRemoveRestorePoint"));
+Win32SystemRestore::Win32SystemRestore() = default;
+
+// The library is bound on the first question about it: it stays loaded for the
+// rest of the run, and a run that never sets a restore point never loads it.
+void Win32SystemRestore::Bind() {
+  std::call_once(bound_, [this] {
+    std::string folder = SystemFolder();
+    if (folder.empty()) return;
+    library_ = win32::Library::Load((WithTrailingBackslash(folder) + "srclient.dll").c_str());
+    setRestorePoint_ = reinterpret_cast<void*>(library_.Function<SetRestorePointFn>("SRSetRestorePointA"));
+    removeRestorePoint_ = reinterpret_cast<void*>(library_.Function<RemoveRestorePointFn>("SRRemoveRestorePoint"));
+  });
 }
 
-bool Win32SystemRestore::Present() { return setRestorePoint_ && removeRestorePoint_; }
+bool Win32SystemRestore::Present() {
+  Bind();
+  return setRestorePoint_ && removeRestorePoint_;
+}
 
 bool Win32SystemRestore::NtPlatform() { return (::GetVersion() & 0x80000000u) == 0; }
 
 RestorePointResult Win32SystemRestore::SetRestorePoint(const RestorePointRequest& request) {
+  if (!Present()) return {false, 0, 0};
   RestorePointInfo info = {};
   info.eventType = request.eventType;
   info.restorePointType = request.restorePointType;
@@ -81,6 +92,7 @@ RestorePointResult Win32SystemRestore::SetRestorePoint(const RestorePointRequest
 }
 
 void Win32SystemRestore::RemoveRestorePoint(uint32_t sequenceNumber) {
+  if (!Present()) return;
   RemoveCall call{reinterpret_cast<RemoveRestorePointFn>(removeRestorePoint_), sequenceNumber};
   win32::CallGuarded(
       [](void* context) {

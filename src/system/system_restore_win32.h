@@ -1,8 +1,10 @@
 // The system's restore-point library (srclient.dll from the system folder), loaded
-// once when the engine starts. Its calls run under an exception guard: a system
+// once, when the engine first asks for it. Its calls run under an exception guard: a system
 // whose library exports the functions without implementing them must not end
 // the setup.
 #pragma once
+
+#include <mutex>
 
 #include "system/system_restore.h"
 #include "win32/handles.h"
@@ -18,6 +20,9 @@ class Win32SystemRestore : public SystemRestoreApi {
   void RemoveRestorePoint(uint32_t sequenceNumber) override;
 
  private:
+  void Bind();
+
+  std::once_flag bound_;
   win32::Library library_;
   void* setRestorePoint_ = nullptr;
   void* removeRestorePoint_ = nullptr;

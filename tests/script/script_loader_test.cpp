@@ -197,6 +197,35 @@ TEST(ScriptLoaderTest, ParameterEqualToAnotherCommandsGuidStaysInTheBlock) {
   EXPECT_EQ(Parameter(set, s.CommandGuid(1), 1), "$RESULT$");  // its own block, found first
 }
 
+// The loader records each command's block; reading a parameter by command index
+// gives what the GUID lookup gives, in every corner: a parameter equal to a later
+// command's GUID, a block cut short, a command whose GUID has no block, and a
+// script put together by hand (no recorded blocks).
+TEST(ScriptLoaderTest, CommandParametersReadAsThroughTheirGuids) {
+  std::string text = SampleScript();
+  std::string block1 = "{00000000-0000-0000-0000-000000000001}\r\na comment\r\n";
+  text.replace(text.find(block1), block1.size(),
+               block1 + "{00000000-0000-0000-0000-000000000002}\r\nthird\r\n");
+  std::string unblocked = text;
+  unblocked.replace(unblocked.find(block1), block1.size(), "{00000000-0000-0000-0000-0000000000FF}\r\nx\r\n");
+  for (const std::string& variant : {text, unblocked, SampleScript()}) {
+    CompiledScript s = ParseScript(variant);
+    ASSERT_EQ(s.parameterBlocks.size(), s.CommandCount());
+    CompiledScript byHand = s;
+    byHand.parameterBlocks.clear();
+    ParameterSet set = s.Parameters();
+    for (size_t i = 0; i < s.CommandCount(); ++i)
+      for (size_t k = 0; k < 8; ++k) {
+        std::string expected = Parameter(set, s.CommandGuid(i), k);
+        EXPECT_EQ(s.CommandParameter(i, k), expected) << i << " " << k;
+        EXPECT_EQ(byHand.CommandParameter(i, k), expected) << i << " " << k;
+      }
+  }
+  CompiledScript s = ParseScript(unblocked);
+  EXPECT_EQ(s.CommandParameter(0, 1), "");  // its GUID has no block any more
+  EXPECT_EQ(s.CommandParameter(1, 1), "$RESULT$");
+}
+
 TEST(ScriptLoaderTest, EveryLineEndReadsAlike) {
   std::string crlf = SampleScript();
   for (const char* end : {"\n", "\r"}) {

@@ -114,7 +114,6 @@ class WizardDialogs : public DialogSystem,
     supportFolder_ = WithoutTrailingBackslash(supportFolder);
     recentre_ = true;
     oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
-    gdiplus_ = std::make_unique<GdiplusToken>();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
                                                           ICC_ANIMATE_CLASS | ICC_UPDOWN_CLASS | ICC_LISTVIEW_CLASSES |
                                                           ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
@@ -140,6 +139,9 @@ class WizardDialogs : public DialogSystem,
       registry_.emplace_back(upper, nullptr);
       slot = registry_.end() - 1;
     }
+    // Pictures are decoded only while designs load: a setup without pages (most
+    // silent runs) never starts GDI+.
+    if (!gdiplus_) gdiplus_ = std::make_unique<GdiplusToken>();
     // A design on an empty removable drive must not bring up a system box.
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     auto host = std::make_unique<DialogHost>(*this, designPath);
