@@ -20,6 +20,7 @@ packages=(
   nsis wixl
   nginx-light
   msitools
+  xz-utils
 )
 
 need=()

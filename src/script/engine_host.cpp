@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "script/whole_file.h"
 
 namespace qm {
 
@@ -35,8 +35,7 @@ bool EngineHost::FileExists(const std::string& path) {
 }
 
 bool EngineHost::CreateEmptyFile(const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  return static_cast<bool>(file);
+  return CreateOrTruncateFile(path);
 }
 
 void EngineHost::RemoveFile(const std::string& path) {

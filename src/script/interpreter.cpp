@@ -1,10 +1,10 @@
 #include "script/interpreter.h"
 
-#include <fstream>
 
 #include "script/compile_pass.h"
 #include "script/script_error.h"
 #include "script/trace_log.h"
+#include "script/whole_file.h"
 #include "texts/bootstrap_texts.h"
 
 
@@ -246,8 +246,8 @@ void Interpreter::Bootstrap() {
   std::string instance = session_.programFolder + "instance.dat";
   instanceFile_ = host_.FileExists(instance);
   if (instanceFile_) {
-    std::ifstream file(instance, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string content;
+    ReadWholeFileBytes(instance, content);
     std::vector<std::string> lines = SplitLines(content);
     lines.resize(3);
     productCode_ = lines[0];

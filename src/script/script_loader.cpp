@@ -1,9 +1,8 @@
 #include "script/script_loader.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "script/script_error.h"
+#include "script/whole_file.h"
 
 namespace qm {
 
@@ -173,12 +172,11 @@ CompiledScript ParseScript(std::string text) {
 CompiledScript ParseScript(std::string_view text) { return ParseScript(std::string(text)); }
 
 CompiledScript LoadScript(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ScriptError("Cannot open file \"" + path + "\"");
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) throw ScriptError("Cannot read file \"" + path + "\"");
-  return ParseScript(std::move(content).str());
+  std::string content;
+  WholeFileRead read = ReadWholeFileBytes(path, content);
+  if (read == WholeFileRead::CannotOpen) throw ScriptError("Cannot open file \"" + path + "\"");
+  if (read != WholeFileRead::Ok) throw ScriptError("Cannot read file \"" + path + "\"");
+  return ParseScript(std::move(content));
 }
 
 }  // namespace qm

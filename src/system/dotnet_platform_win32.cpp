@@ -4,6 +4,7 @@
 
 #include "script/script_error.h"
 #include "script/text.h"
+#include "system/helper_libraries_win32.h"
 #include "system/package_assemblies_win32.h"
 #include "system/removal_tool_config.h"
 #include "win32/files.h"
@@ -12,17 +13,6 @@
 namespace qm {
 
 namespace {
-
-// The removal tool's program bytes from the running program's resources.
-std::string_view RemovalToolImage() {
-  HMODULE self = ::GetModuleHandleA(nullptr);
-  HRSRC found = ::FindResourceA(self, kRemovalToolResource, MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return {};
-  HGLOBAL loaded = ::LoadResource(self, found);
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data) return {};
-  return std::string_view(static_cast<const char*>(data), ::SizeofResource(self, found));
-}
 
 std::string TempFolder() {
   char buffer[MAX_PATH + 1] = {};
@@ -49,13 +39,13 @@ std::vector<PackageAssembly> Win32DotNetPlatform::PackageAssemblies(const std::s
 }
 
 std::string Win32DotNetPlatform::WriteRemovalTool(const std::string& supportFolder, const RemovalTool& tool) {
-  std::string_view image = RemovalToolImage();
+  std::string image = ProgramResource(kRemovalToolResource);
   if (image.empty()) throw ScriptError("The assembly removal tool is missing from this setup program.");
   std::string parent = supportFolder.empty() ? TempFolder() : supportFolder;
   std::optional<std::string> folder = win32::CreateFreshFolder(parent, "gactool");
   if (!folder) throw ScriptError("Cannot create a folder for the assembly removal tool in \"" + parent + "\"");
   std::string program = *folder + std::string(tool.program);
-  for (const auto& [path, data] : {std::pair{program, std::string(image)},
+  for (const auto& [path, data] : {std::pair{program, image},
                                    std::pair{program + ".config", RemovalToolConfig(tool.runtime)}}) {
     if (!win32::CreateNewFile(path, data)) throw ScriptError("Cannot write the file \"" + path + "\"");
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "script/text.h"
+#include "system/packed_image.h"
 #include "win32/files.h"
 
 namespace qm {
@@ -15,7 +16,7 @@ std::string ProgramResource(const char* name) {
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
   DWORD size = ::SizeofResource(module, found);
   if (!data || size == 0) return {};
-  return std::string(static_cast<const char*>(data), size);
+  return UnpackImage(std::string_view(static_cast<const char*>(data), size)).value_or(std::string());
 }
 
 HelperLibraries::~HelperLibraries() {

@@ -33,7 +33,8 @@ class HelperLibraries {
   std::map<std::string, std::string> written_;  // resource -> path
 };
 
-// The bytes of a data resource of the running program; empty when it has none.
+// The helper program or library packed into a data resource of the running
+// program, unpacked; empty when it has none or its data is damaged.
 std::string ProgramResource(const char* name);
 
 }  // namespace qm

@@ -51,6 +51,14 @@ TEST(HelperLibrariesTest, WrittenIntoAFreshFolderAndRemovedAtTheEnd) {
     EXPECT_EQ(folder, support.path() + "lib2\\");
     EXPECT_EQ(path, folder + kIisLibraryFile);
     EXPECT_EQ(win32::ReadWholeFile(path).value_or(""), ProgramResource(kIisLibraryResource));
+    // The library travels packed: what is written is the library as built, beside
+    // this test program.
+    char self[MAX_PATH] = {};
+    std::string built(self, ::GetModuleFileNameA(nullptr, self, MAX_PATH));
+    built = built.substr(0, built.find_last_of('\\') + 1) + kIisLibraryFile;
+    std::optional<std::string> expected = win32::ReadWholeFile(built);
+    ASSERT_TRUE(expected) << built;
+    EXPECT_TRUE(win32::ReadWholeFile(path) == expected);
     EXPECT_EQ(libraries.Write(support.path(), kIisLibraryResource, "other.dll"), path) << "written once per run";
     EXPECT_EQ(libraries.Write(support.path(), "NOSUCHRESOURCE", "x.dll"), "");
     EXPECT_EQ(libraries.Write("", kIisLibraryResource, "y.dll"), path);

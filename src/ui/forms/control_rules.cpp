@@ -5,9 +5,9 @@
 // "a;b".
 #include "ui/forms/control_rules.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "script/whole_file.h"
 
 namespace qm::forms {
 
@@ -85,12 +85,11 @@ std::vector<ControlRule> parse_control_rules(std::string_view text) {
 }
 
 std::vector<ControlRule> load_control_rules(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Failed to open rules file '" + path + "'");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Failed to read rules file '" + path + "'");
-  return parse_control_rules(text.str());
+  std::string text;
+  WholeFileRead read = ReadWholeFileBytes(path, text);
+  if (read == WholeFileRead::CannotOpen) throw std::runtime_error("Failed to open rules file '" + path + "'");
+  if (read != WholeFileRead::Ok) throw std::runtime_error("Failed to read rules file '" + path + "'");
+  return parse_control_rules(text);
 }
 
 std::optional<PropertyReference> as_property_reference(std::string_view value) {

@@ -1,9 +1,9 @@
 #include "ui/forms/form_reader.h"
 
-#include <fstream>
 
 #include "ui/forms/control_classes.h"
 #include "ui/forms/read_guard.h"
+#include "script/whole_file.h"
 
 namespace qm::forms {
 
@@ -51,20 +51,17 @@ Object read_form(std::string_view data, const ReadLimits& limits) {
 }
 
 Object load_form_file(const std::string& path, const ReadLimits& limits) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FormError(FormError::Where::Nowhere, 0, "cannot open the file", path);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw FormError(FormError::Where::Nowhere, 0, "cannot read the file", path);
-  if (static_cast<std::uint64_t>(size) > kMaxDesignFileSize) {
-    throw FormError(FormError::Where::Nowhere, 0,
-                    "the file is larger than " + std::to_string(kMaxDesignFileSize) + " bytes",
-                    path);
-  }
-  std::string data(static_cast<std::size_t>(size), '\0');
-  in.seekg(0, std::ios::beg);
-  if (!in.read(data.data(), size)) {
-    throw FormError(FormError::Where::Nowhere, 0, "cannot read the file", path);
+  std::string data;
+  switch (ReadWholeFileBytes(path, data, kMaxDesignFileSize)) {
+    case WholeFileRead::Ok: break;
+    case WholeFileRead::CannotOpen:
+      throw FormError(FormError::Where::Nowhere, 0, "cannot open the file", path);
+    case WholeFileRead::TooLarge:
+      throw FormError(FormError::Where::Nowhere, 0,
+                      "the file is larger than " + std::to_string(kMaxDesignFileSize) + " bytes",
+                      path);
+    case WholeFileRead::CannotRead:
+      throw FormError(FormError::Where::Nowhere, 0, "cannot read the file", path);
   }
   try {
     return read_form(data, limits);
