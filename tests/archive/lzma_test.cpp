@@ -138,18 +138,25 @@ TEST(LzmaTest, CoreResumesAtAnyInputAndOutputBoundary) {
   EXPECT_TRUE(std::equal(data.begin(), data.end(), dec.window()));
 }
 
+// Trial n of a damage run: every third one cut short, the others with one to four
+// bytes flipped.
+Bytes Damaged(const Bytes& packed, int trial, std::mt19937& rng) {
+  Bytes broken = packed;
+  if (trial % 3 == 0) {
+    broken.resize(rng() % packed.size());
+  } else {
+    for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+  }
+  return broken;
+}
+
 TEST(LzmaTest, DamagedOrTruncatedStreamsFailWithoutCrashing) {
   const Bytes data = Sample("text", 100000, 11);
   for (bool lzma2 : {false, true}) {
     const Bytes packed = Encode(data, lzma2, 3, 0, 2, 1 << 16);
     std::mt19937 rng(lzma2 ? 5 : 6);
     for (int trial = 0; trial < 60; ++trial) {
-      Bytes broken = packed;
-      if (trial % 3 == 0) {
-        broken.resize(rng() % packed.size());
-      } else {
-        for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-      }
+      const Bytes broken = Damaged(packed, trial, rng);
       test::ChoppySource source(broken, trial, 5000);
       try {
         if (lzma2) {
@@ -282,12 +289,7 @@ TEST(LzmaTest, DamagedStoredAndLzmaChunksFailWithoutCrashing) {
   const Bytes packed = Lzma2OfSegments(segments, data, dict);
   std::mt19937 rng(13);
   for (int trial = 0; trial < 60; ++trial) {
-    Bytes broken = packed;
-    if (trial % 3 == 0) {
-      broken.resize(rng() % packed.size());
-    } else {
-      for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-    }
+    const Bytes broken = Damaged(packed, trial, rng);
     test::ChoppySource source(broken, trial, 5000, trial % 2 == 0);
     try {
       Lzma2Stream s(source, data.size(), dict);
