@@ -228,9 +228,8 @@ void Startup::PreloadDialogs() {
   }
   dialogs_ = ui::CreateWizardDialogs(session_);
   dialogs_->Initialise(session_.supportFolder);
-  ParameterSet parameters = script_.Parameters();
   for (size_t index : dialogs) {
-    std::string name = Parameter(parameters, script_.CommandGuid(index), 1);
+    std::string name = script_.CommandParameter(index, 1);
     dialogs_->Preload(std::to_string(index), session_.supportFolder + name + ".dfm");
     if (preparing_) preparing_->Step();
     if (splash_ && splash_->Visible()) splash_->Repaint();
