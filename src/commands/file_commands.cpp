@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/command_context.h"
+#include "commands/extract_path.h"
 #include "commands/file_listing.h"
 #include "commands/file_version.h"
 #include "commands/find_all_files.h"
@@ -118,8 +119,12 @@ void DeleteFilesRecursiveCommand(Interpreter& in, FilePlatform& files) {
 }  // namespace
 
 std::string DeepestExistingFolder(FilePlatform& files, const std::string& path) {
+  // Nothing above a share belongs to its volume: one step further up is the
+  // root of the current drive, whose space is not the share's.
+  std::string drive = PathDrive(path);
+  size_t shareRoot = drive.size() > 2 ? drive.size() : 0;
   std::string folder = WithoutTrailingBackslash(path);
-  while (!folder.empty()) {
+  while (!folder.empty() && folder.size() >= shareRoot) {
     // A drive ("C:") is asked as its root folder.
     std::string asked = folder.back() == ':' ? folder + "\\" : folder;
     if (files.FolderExists(asked)) return asked;

@@ -89,6 +89,9 @@ TEST_F(FileCommandsTest, DiskSpaceOfAFolderNotCreatedYetIsItsVolumes) {
   fs.spaces["C:"] = {7, 9};
   fs.AddFolder("\\\\server\\share");
   fs.spaces["\\\\SERVER\\SHARE"] = {11, 22};
+  // The root of the current drive.
+  fs.AddFolder("\\");
+  fs.spaces[""] = {3, 4};
   struct Case {
     std::string path, flag, expected;
   };
@@ -98,6 +101,10 @@ TEST_F(FileCommandsTest, DiskSpaceOfAFolderNotCreatedYetIsItsVolumes) {
       {"C:\\Program Files\\Vendor\\Product\\", "TRUE", "1000"},  // the deepest part that exists
       {"C:\\nothing\\here", "FALSE", "9"},
       {"\\\\server\\share\\new\\folder", "TRUE", "11"},
+      // A share that cannot be reached has no space, whatever the current drive has.
+      {"\\\\gone\\share\\folder", "TRUE", "0"},
+      {"\\\\gone\\share", "FALSE", "0"},
+      {"\\\\gone", "TRUE", "0"},
       {"Q:\\no\\volume", "TRUE", "0"},
       {"", "TRUE", "0"},
   };
