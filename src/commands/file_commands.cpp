@@ -101,8 +101,12 @@ void WriteToTextFile(Interpreter& in, FilePlatform& files, OpenTextFile& open) {
     ctx.ReportFailure("Write to Text File left \"" + path + "\" as it is: " + refusal + ".");
     return;
   }
+  // Read-only, hidden and system are cleared for the save only: a save that
+  // fails leaves the file as it was, attributes included.
+  std::optional<uint32_t> attributes = files.Attributes(path);
   files.SetNormalAttributes(path);
-  files.WriteWhole(path, edit.content);  // a failure to save is not reported
+  if (!files.WriteWhole(path, edit.content) && attributes)  // a failure to save is not reported
+    files.SetAttributes(path, *attributes);
 }
 
 void DeleteFilesRecursiveCommand(Interpreter& in, FilePlatform& files) {

@@ -153,6 +153,22 @@ TEST_F(FileCommandsTest, WriteToTextFileAppendsPrependsAndRestartsAReader) {
   EXPECT_EQ(run.vars.Get("LASTERROR"), "");
 }
 
+TEST_F(FileCommandsTest, WriteToTextFileKeepsTheAttributesOfAFileItCouldNotSave) {
+  fs.AddFolder("C:\\logs");
+  FakeFilePlatform::Node& file = fs.AddFile("C:\\logs\\a.txt", "first\r\n");
+  file.readOnly = true;
+  file.hidden = true;
+  fs.writesFail = true;
+  Run({Cmd("Write to Text File", {"C:\\logs\\a.txt", "last", "FALSE"})});
+  EXPECT_EQ(fs.Content("C:\\logs\\a.txt"), "first\r\n");
+  EXPECT_EQ(fs.Attributes("C:\\logs\\a.txt"), 3u) << "read-only and hidden put back";
+
+  fs.writesFail = false;
+  Run({Cmd("Write to Text File", {"C:\\logs\\a.txt", "last", "FALSE"})});
+  EXPECT_EQ(fs.Content("C:\\logs\\a.txt"), "first\r\nlast\r\n");
+  EXPECT_EQ(fs.Attributes("C:\\logs\\a.txt"), 0u) << "a saved file's attributes are normal";
+}
+
 TEST_F(FileCommandsTest, WriteToTextFileNeverOverwritesWhatItCannotRead) {
   fs.AddFolder("C:\\f");
   fs.AddFile("C:\\f\\locked.txt", "precious\r\n").unreadable = true;
