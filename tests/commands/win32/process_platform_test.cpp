@@ -13,11 +13,13 @@
 #include "commands/plugin_worker_win32.h"
 #include "commands/process_commands.h"
 #include "commands/service_query_win32.h"
+#include "commands/task_scheduler_win32.h"
 #include "script/comma_text.h"
 #include "script/variables.h"
 #include "ui/mainwindow/main_window.h"
 #include "win32/handles.h"
 #include "win32/seh_guard.h"
+#include "win32/text.h"
 
 namespace qm {
 namespace {
@@ -318,6 +320,29 @@ TEST_F(ProcessPlatformTest, ScheduledTasksAreCreatedReplacedAndDeleted) {
 
   platform.DeleteScheduledTask("", name);
   EXPECT_FALSE(FindTask(L"Quillmere Test Task").found);
+  if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+TEST_F(ProcessPlatformTest, AWorkItemAlwaysGetsItsAccountTheSystemsWhenEmpty) {
+  HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  win32::ComPtr<ITaskScheduler> scheduler;
+  ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
+                                           scheduler.PutVoid())));
+  for (const char* account : {"", "svc"}) {
+    // A new work item, never saved: what it holds is what the plan set.
+    win32::ComPtr<ITask> task;
+    ASSERT_TRUE(SUCCEEDED(scheduler->NewWorkItem(L"Quillmere Account Test", CLSID_CTask, IID_ITask,
+                                                 reinterpret_cast<IUnknown**>(task.Put()))));
+    TaskPlan plan;
+    plan.program = Helper();
+    plan.account = account;
+    plan.password = *account ? "secret" : "";
+    ConfigureWorkItem(task.get(), plan);
+    LPWSTR set = nullptr;
+    ASSERT_EQ(task->GetAccountInformation(&set), S_OK) << "no account was set for \"" << account << "\"";
+    EXPECT_EQ(win32::Narrow(set), account);
+    ::CoTaskMemFree(set);
+  }
   if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
