@@ -24,6 +24,9 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible)";
 constexpr DWORD kChunk = 64 * 1024;
+// How long a connection attempt may take when no time-out is set: a server that
+// never answers must not keep a cancelled download waiting.
+constexpr DWORD kDefaultConnectSeconds = 20;
 
 // The WinINet functions, from the system folder.
 struct WinInet {
@@ -144,6 +147,10 @@ bool HttpDownload::Open() {
     DWORD ms = static_cast<DWORD>(request_.timeoutSeconds) * 1000u;
     net.setOption(session_->get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
   }
+  // Nothing reports progress while a connection is attempted, so nothing could
+  // stop it: it is bounded by the time-out, or by a default when none is set.
+  DWORD connectMs = (request_.timeoutSeconds > 0 ? static_cast<DWORD>(request_.timeoutSeconds) : kDefaultConnectSeconds) * 1000u;
+  net.setOption(session_->get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
   // The URL's user name and password are the connection's, not the process's.
   std::string user = PercentDecoded(credentials.user), password = PercentDecoded(credentials.password);
   connection_ = std::make_unique<InternetHandle>(net.connect(session_->get(), target_.host.c_str(), target_.port,
