@@ -108,7 +108,7 @@ TEST_F(ProcessPlatformTest, RunProgramWithoutWaitingReportsAProgramStillRunning)
   EXPECT_EQ(ExitCodeOf(r), run_exit::kStillActive);
   ASSERT_TRUE(r.process);
   EXPECT_FALSE(r.process->Ended());
-  r.process->WaitForEnd();
+  EXPECT_TRUE(r.process->WaitForEnd(10000));
   EXPECT_TRUE(r.process->Ended());
 }
 
