@@ -263,7 +263,9 @@ SRC
     trap 'media_server_down; rm -rf "$work"' EXIT
     src="$work/src-web"
     mkdir -p "$src/payload"
-    cp -r "$example_src/support" "$example_src/product.wxs" "$src/"
+    # wixl reads the file from data\ (which the setup does not ship), the block
+    # carries it from payload\.
+    cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$src/"
     cp -r "$example_src/data/Msi Example" "$src/payload/"
     # The package's files lie where the block's group is laid out in the cache:
     # <cache>\MSIWEB\msi\1\Msi Example\hello.cmd.
