@@ -63,7 +63,8 @@ walk() {
 }
 
 # The head of the tests' setups over the package (the example's project) and
-# their first script line.
+# their first script line: [PROJECT LINES] in place of the example's data
+# folder, and [SECTIONS] before the script.
 project_source() {
   cat <<SRC
 [project]
@@ -71,8 +72,9 @@ product code = $product
 revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
 title = Msi Example
 support folder = support
-data folder = data
 package = product.msi
+${1-data folder = data}
+${2:-}
 [script]
 Set Variable: RESULT | none
 SRC
@@ -273,23 +275,12 @@ SRC
     grep -q 'MSIWEB' "$src/product.wxs" || fail "the package's source was not pointed at the block"
     (cd "$src" && make_package) || fail "wixl did not build the package"
     {
-      cat <<SRC
-[project]
-product code = $product
-revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
-title = Msi Example
-support folder = support
-package = product.msi
-layout = 2
-[files msi]
+      project_source 'layout = 2' '[files msi]
 payload
 [web media MSIWEB]
 files = msi
-url = \$MEDIASERVER\$/MSIWEB.7zip
-[script]
-Set Variable: MEDIASERVER | http://127.0.0.1:9
-Set Variable: RESULT | none
-SRC
+url = $MEDIASERVER$/MSIWEB.7zip'
+      echo 'Set Variable: MEDIASERVER | http://127.0.0.1:9'
       with_checks <<CHECKS
 Web Media Block: MSIWEB
 Install Files: msi | | \$TARGETDIR\$
