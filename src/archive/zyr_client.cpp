@@ -78,8 +78,10 @@ int ZYR_CALL QueryCallback(const char*) {
   return op && op->answerFlag ? static_cast<int>(ZYR_QUERY_OVERWRITE) : static_cast<int>(ZYR_QUERY_KEEP);
 }
 
-// Lists into names; on failure returns the library's error code.
-uint32_t ListNames(const std::string& archivePath, const std::string& password, std::vector<std::string>& names) {
+// Lists into names (and the names of the files, not folders, into files when
+// given); on failure returns the library's error code.
+uint32_t ListNames(const std::string& archivePath, const std::string& password, std::vector<std::string>& names,
+                   std::vector<std::string>* files = nullptr) {
   Operation op;
   op.password = &password;
   OperationScope scope(op);
@@ -93,7 +95,10 @@ uint32_t ListNames(const std::string& archivePath, const std::string& password, 
   }
   try {
     names.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) names.emplace_back(entries[i].name ? entries[i].name : "");
+    for (uint32_t i = 0; i < count; ++i) {
+      names.emplace_back(entries[i].name ? entries[i].name : "");
+      if (files && !(entries[i].flags & ZYR_ENTRY_DIRECTORY)) files->push_back(names.back());
+    }
   } catch (...) {
     CloseListArchive(handle);
     throw;
@@ -126,8 +131,8 @@ ArchiveExtractResult ArchiveExtract(const std::string& archivePath, const std::s
                                     bool answerFlag, bool libraryFlag) {
   ArchiveExtractResult result;
   try {
-    std::vector<std::string> names;
-    uint32_t code = ListNames(archivePath, password, names);
+    std::vector<std::string> names, files;
+    uint32_t code = ListNames(archivePath, password, names, &files);
     if (code != 0) {
       result.lastCode = code;
       result.errorText = ListingErrorText(code);
@@ -154,6 +159,7 @@ ArchiveExtractResult ArchiveExtract(const std::string& archivePath, const std::s
       return result;
     }
     result.ok = true;
+    result.files = std::move(files);
   } catch (const std::exception& e) {
     result.errorText = e.what();
   }

@@ -19,6 +19,9 @@ struct ArchiveExtractResult {
   bool ok = false;
   std::string errorText;
   uint32_t lastCode = 0;  // the library's error code (0 on success)
+  // The archive's files (not its folders) as the listing named them, so that a
+  // caller can tell that each reached its place.
+  std::vector<std::string> files;
 };
 
 // Progress of an extraction: the current file, bytes done and in total. Answers

@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "script/script_error.h"
 #include "texts/bootstrap_texts.h"
 #include "ui/controls/window_control.h"
 #include "win32/modal_loop.h"
+#include "win32/text.h"
 
 namespace qm {
 
@@ -130,7 +132,9 @@ bool LanguageForm::Create() {
 }
 
 std::optional<size_t> LanguageForm::Run(const std::vector<std::string>& languages, size_t selected) {
-  if (!Create()) return std::nullopt;
+  // A dialog that cannot be shown is no choice of the user's: the start fails.
+  if (!Create())
+    throw ScriptError("The language dialog cannot be created: " + win32::ErrorText(::GetLastError()));
   HWND combo = ::GetDlgItem(window_, kComboId);
   for (const std::string& language : languages) ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(language.c_str()));
   ::SendMessageA(combo, CB_SETCURSEL, selected, 0);

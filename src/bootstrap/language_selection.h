@@ -19,7 +19,8 @@ namespace qm {
 class LanguageDialog {
  public:
   virtual ~LanguageDialog() = default;
-  // The index of the language chosen; none when the user cancelled.
+  // The index of the language chosen; none when the user cancelled. A dialog that
+  // cannot be shown throws: that is a failed start, not the user's cancel.
   virtual std::optional<size_t> Choose(const std::vector<std::string>& languages, size_t selected) = 0;
 };
 

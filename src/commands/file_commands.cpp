@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/command_context.h"
+#include "commands/extract_path.h"
 #include "commands/file_listing.h"
 #include "commands/file_version.h"
 #include "commands/find_all_files.h"
@@ -100,8 +101,12 @@ void WriteToTextFile(Interpreter& in, FilePlatform& files, OpenTextFile& open) {
     ctx.ReportFailure("Write to Text File left \"" + path + "\" as it is: " + refusal + ".");
     return;
   }
+  // Read-only, hidden and system are cleared for the save only: a save that
+  // fails leaves the file as it was, attributes included.
+  std::optional<uint32_t> attributes = files.Attributes(path);
   files.SetNormalAttributes(path);
-  files.WriteWhole(path, edit.content);  // a failure to save is not reported
+  if (!files.WriteWhole(path, edit.content) && attributes)  // a failure to save is not reported
+    files.SetAttributes(path, *attributes);
 }
 
 void DeleteFilesRecursiveCommand(Interpreter& in, FilePlatform& files) {
@@ -118,8 +123,12 @@ void DeleteFilesRecursiveCommand(Interpreter& in, FilePlatform& files) {
 }  // namespace
 
 std::string DeepestExistingFolder(FilePlatform& files, const std::string& path) {
+  // Nothing above a share belongs to its volume: one step further up is the
+  // root of the current drive, whose space is not the share's.
+  std::string drive = PathDrive(path);
+  size_t shareRoot = drive.size() > 2 ? drive.size() : 0;
   std::string folder = WithoutTrailingBackslash(path);
-  while (!folder.empty()) {
+  while (!folder.empty() && folder.size() >= shareRoot) {
     // A drive ("C:") is asked as its root folder.
     std::string asked = folder.back() == ':' ? folder + "\\" : folder;
     if (files.FolderExists(asked)) return asked;

@@ -16,8 +16,8 @@ void RegisterFileCommands(CommandTable& table, WorkerPort& workers);
 void RegisterFileCommands(CommandTable& table, FilePlatform& files, WorkerPort& workers);
 
 // The folder whose space "Check Disk Space" measures: path itself, or its deepest
-// parent that exists (a target folder is usually not created yet). Empty when no
-// part of the path exists.
+// parent that exists (a target folder is usually not created yet), never above the
+// path's share. Empty when no part of the path exists.
 std::string DeepestExistingFolder(FilePlatform& files, const std::string& path);
 
 // Deletes the files matching pathWithMask in the folder tree and every sub-folder

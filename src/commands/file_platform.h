@@ -70,6 +70,10 @@ class FilePlatform {
 
   // Clears read-only, hidden and system.
   virtual void SetNormalAttributes(const std::string& path) = 0;
+  // The attributes of a file or folder, to be put back with SetAttributes; none
+  // when it is missing.
+  virtual std::optional<uint32_t> Attributes(const std::string& path) = 0;
+  virtual void SetAttributes(const std::string& path, uint32_t attributes) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
   // Removes an empty folder, or a link to a folder (never what it points to).
   virtual bool RemoveFolder(const std::string& path) = 0;

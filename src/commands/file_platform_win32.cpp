@@ -102,6 +102,14 @@ class Win32FilePlatform : public FilePlatform {
   void SetNormalAttributes(const std::string& path) override {
     ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+  std::optional<uint32_t> Attributes(const std::string& path) override {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+  }
+  void SetAttributes(const std::string& path, uint32_t attributes) override {
+    ::SetFileAttributesA(path.c_str(), attributes);
+  }
   bool DeleteFile(const std::string& path) override { return ::DeleteFileA(path.c_str()) != FALSE; }
   bool RemoveFolder(const std::string& path) override { return ::RemoveDirectoryA(path.c_str()) != FALSE; }
 

@@ -1,5 +1,8 @@
 #include "commands/light_mode.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "script/text.h"
 
 namespace qm {
@@ -65,19 +68,29 @@ void PendingLightModeRuns::Add(LightModeFiles files, std::shared_ptr<RunningProg
   runs_.push_back({std::move(files), std::move(program)});
 }
 
-void PendingLightModeRuns::Settle(ProcessPlatform& platform, bool wait) {
+std::string LightModeRestoreFailure(const LightModeFiles& files) {
+  return "Run Light Mode Setup could not give \"" + files.setup + "\" its name back: the original is \"" +
+         files.original + "\".";
+}
+
+std::vector<std::string> PendingLightModeRuns::Settle(ProcessPlatform& platform, unsigned waitMs) {
   std::vector<Run> left;
+  std::vector<std::string> failures;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   for (Run& run : runs_) {
     if (run.program && !run.program->Ended()) {
-      if (!wait) {
+      if (waitMs == 0) {
         left.push_back(std::move(run));
         continue;
       }
-      run.program->WaitForEnd();
+      auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      run.program->WaitForEnd(static_cast<unsigned>(std::max<long long>(remaining, 0)));
     }
-    RestoreLightMode(platform, run.files);
+    if (!RestoreLightMode(platform, run.files)) failures.push_back(LightModeRestoreFailure(run.files));
   }
   runs_ = std::move(left);
+  return failures;
 }
 
 }  // namespace qm

@@ -88,7 +88,7 @@ void RunProgramAsCommand(Interpreter& in, ProcessPlatform& platform) {
 
 void RunLightModeSetupCommand(Interpreter& in, ProcessPlatform& platform) {
   CommandContext ctx(in);
-  pendingLightModeRuns.Settle(platform, false);
+  for (const std::string& failure : pendingLightModeRuns.Settle(platform, 0)) ctx.ReportFailure(failure);
   std::string setup = ctx.PathExpanded(1);
   std::optional<LightModeFiles> files = PrepareLightMode(platform, setup);
   if (!files) {
@@ -104,8 +104,8 @@ void RunLightModeSetupCommand(Interpreter& in, ProcessPlatform& platform) {
   // A setup that still runs keeps its files until it ends.
   if (result.process && !result.process->Ended())
     pendingLightModeRuns.Add(std::move(*files), result.process);
-  else
-    RestoreLightMode(platform, *files);
+  else if (!RestoreLightMode(platform, *files))
+    ctx.ReportFailure(LightModeRestoreFailure(*files));
   FinishProgramRun(in, platform, 2, kLightModeCancelTag, ExitCodeOf(result));
 }
 
@@ -216,7 +216,9 @@ std::string ServiceStateName(int state) {
   return kNames[state - 1];
 }
 
-void SettleLightModeRuns(ProcessPlatform& platform, bool wait) { pendingLightModeRuns.Settle(platform, wait); }
+std::vector<std::string> SettleLightModeRuns(ProcessPlatform& platform, bool wait) {
+  return pendingLightModeRuns.Settle(platform, wait ? kLightModeEndWaitMs : 0);
+}
 
 void RegisterProcessCommands(CommandTable& table, ProcessPlatform& platform) {
   ProcessPlatform* p = &platform;

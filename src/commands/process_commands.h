@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "commands/process_platform.h"
 #include "script/command_table.h"
@@ -19,15 +20,17 @@ void RegisterProcessCommands(CommandTable& table, ProcessPlatform& platform);
 // "NOTINSTALLED" for anything else (a service that cannot be reached).
 std::string ServiceStateName(int state);
 
-// Puts back the light-mode setups that outlived their commands; with wait,
-// waits for their programs to end first (the end of a run).
-void SettleLightModeRuns(ProcessPlatform& platform, bool wait);
+// Puts back the light-mode setups that outlived their commands; with wait (the
+// end of a run), waits a while at most for their programs to end first. Answers
+// what could not be put back.
+std::vector<std::string> SettleLightModeRuns(ProcessPlatform& platform, bool wait);
 
 #ifdef _WIN32
 // The Windows build: the family over the system.
 void RegisterProcessCommands(CommandTable& table);
 ProcessPlatform& SystemProcessPlatform();
-// The end of a run: light-mode setups still running are waited for and put back.
+// The end of a run: light-mode setups still running are waited for a while and
+// put back; what cannot be is written to the trace.
 void FinishProcessCommands();
 #endif
 

@@ -16,6 +16,7 @@
 #include "commands/program_workers_win32.h"
 #include "commands/service_query_win32.h"
 #include "commands/task_scheduler_win32.h"
+#include "script/trace_log.h"
 #include "script/variables.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/mainwindow/main_window.h"
@@ -243,6 +244,9 @@ void RegisterProcessCommands(CommandTable& table) {
 
 void RunPluginCommand(Interpreter& in) { RunPluginCommand(in, SystemProcessPlatform()); }
 
-void FinishProcessCommands() { SettleLightModeRuns(SystemProcessPlatform(), true); }
+void FinishProcessCommands() {
+  // No script runs any more to learn it: the trace keeps it.
+  for (const std::string& failure : SettleLightModeRuns(SystemProcessPlatform(), true)) Trace().Write(failure);
+}
 
 }  // namespace qm

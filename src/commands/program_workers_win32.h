@@ -22,7 +22,9 @@ class Win32RunningProgram : public RunningProgram {
  public:
   explicit Win32RunningProgram(win32::UniqueHandle process) : process_(std::move(process)) {}
   bool Ended() override { return ::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
-  void WaitForEnd() override { ::WaitForSingleObject(process_.get(), INFINITE); }
+  bool WaitForEnd(unsigned timeoutMs) override {
+    return ::WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
+  }
 
  private:
   win32::UniqueHandle process_;

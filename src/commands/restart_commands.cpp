@@ -1,15 +1,12 @@
 #include "commands/restart_commands.h"
 
 #include "commands/run_jobs.h"
+#include "script/resume_entry.h"
 #include "script/script_error.h"
 
 namespace qm {
 
 namespace {
-
-constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr size_t kValueNameLength = 8;
 
 void Restart(Interpreter& in, ProcessPlatform& platform) {
   bool started = platform.RequestRestart();
@@ -19,15 +16,10 @@ void Restart(Interpreter& in, ProcessPlatform& platform) {
 
 }  // namespace
 
-std::string ResumeValueName(std::string_view productCode) {
-  if (productCode.size() <= kValueNameLength || productCode.front() != '{') return {};
-  return std::string(productCode.substr(1, kValueNameLength));
-}
-
 ResumeEntry MakeResumeEntry(const ResumeRequest& request) {
   ResumeEntry entry;
   entry.hive = request.allUsers && !request.hasAssignments ? Hive::LocalMachine : Hive::CurrentUser;
-  entry.key = request.everyLogon ? kRunKey : kRunOnceKey;
+  entry.key = std::string(request.everyLogon ? kResumeEveryLogonKey : kResumeOnceKey);
   entry.name = ResumeValueName(request.productCode);
   entry.data = QuotedCommandLine(request.program, request.commandLine);
   return entry;

@@ -3,8 +3,8 @@
 // setup that a restart was started (1641) or is still needed (3010). The two
 // resuming forms first write an entry that starts the setup again, with the
 // same command line, at the next logon (RunOnce) or at every logon until the
-// setup runs again (Run). Every start of the setup deletes the entry
-// (interpreter.cpp).
+// setup runs again (Run). Every start of the setup deletes the entry; both
+// name it by the rule of script/resume_entry.h.
 #pragma once
 
 #include <string>
@@ -36,9 +36,6 @@ struct ResumeRequest {
   bool hasAssignments = false;  // the command line sets variables (NAME=VALUE)
 };
 
-// The entry's value name: the eight characters after the product code's
-// opening brace; empty when the product code has none to give.
-std::string ResumeValueName(std::string_view productCode);
 
 // The entry. Its data is the program in double quotes (a path with blanks must
 // not turn into arguments), then a blank and the command line when there is

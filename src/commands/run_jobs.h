@@ -74,7 +74,8 @@ class RunningProgram {
  public:
   virtual ~RunningProgram() = default;
   virtual bool Ended() = 0;
-  virtual void WaitForEnd() = 0;
+  // Waits at most timeoutMs for the program to end; true when it has ended.
+  virtual bool WaitForEnd(unsigned timeoutMs) = 0;
 };
 
 struct RunResult {

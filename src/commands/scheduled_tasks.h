@@ -29,7 +29,7 @@ struct TaskPlan {
   std::string program;
   std::string folder;
   std::string arguments;
-  std::string account;   // empty: the work item keeps the account it has
+  std::string account;   // empty: the system's account
   std::string password;  // wiped when the plan goes
   bool onlyIfLoggedOn = true;
   bool interactive = false;

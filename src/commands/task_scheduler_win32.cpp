@@ -71,6 +71,22 @@ bool TaskSchedulerRunning(const std::string& computer) {
   return QueryServiceState(computer, kSchedulerService) == SERVICE_RUNNING;
 }
 
+void ConfigureWorkItem(ITask* task, const TaskPlan& plan) {
+  task->SetApplicationName(win32::Widen(plan.program).c_str());
+  task->SetWorkingDirectory(win32::Widen(plan.folder).c_str());
+  task->SetParameters(win32::Widen(plan.arguments).c_str());
+  DWORD flags = plan.onlyIfLoggedOn ? TASK_FLAG_RUN_ONLY_IF_LOGGED_ON : 0;
+  if (plan.interactive) flags |= TASK_FLAG_INTERACTIVE;
+  if (plan.ifConnectedToInternet) flags |= TASK_FLAG_RUN_IF_CONNECTED_TO_INTERNET;
+  task->SetFlags(flags);
+  ReplaceTriggers(task, plan);
+  // The account is always set: an empty one is the system's, which a script asks
+  // for by leaving it empty (the system's account takes no password).
+  std::wstring password = win32::Widen(plan.password);
+  task->SetAccountInformation(win32::Widen(plan.account).c_str(), plan.account.empty() ? nullptr : password.c_str());
+  ::SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
+}
+
 void SaveWorkItem(const TaskPlan& plan) {
   if (!TaskSchedulerRunning(plan.computer)) return;
   win32::ComScope com;
@@ -81,21 +97,7 @@ void SaveWorkItem(const TaskPlan& plan) {
   if (FAILED(scheduler->Activate(name.c_str(), IID_ITask, reinterpret_cast<IUnknown**>(task.Put()))) &&
       FAILED(scheduler->NewWorkItem(name.c_str(), CLSID_CTask, IID_ITask, reinterpret_cast<IUnknown**>(task.Put()))))
     return;
-  task->SetApplicationName(win32::Widen(plan.program).c_str());
-  task->SetWorkingDirectory(win32::Widen(plan.folder).c_str());
-  task->SetParameters(win32::Widen(plan.arguments).c_str());
-  DWORD flags = plan.onlyIfLoggedOn ? TASK_FLAG_RUN_ONLY_IF_LOGGED_ON : 0;
-  if (plan.interactive) flags |= TASK_FLAG_INTERACTIVE;
-  if (plan.ifConnectedToInternet) flags |= TASK_FLAG_RUN_IF_CONNECTED_TO_INTERNET;
-  task->SetFlags(flags);
-  ReplaceTriggers(task.get(), plan);
-  // Without an account the work item keeps the one it has: an empty name would
-  // make it run as the system.
-  if (!plan.account.empty()) {
-    std::wstring password = win32::Widen(plan.password);
-    task->SetAccountInformation(win32::Widen(plan.account).c_str(), password.c_str());
-    ::SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
-  }
+  ConfigureWorkItem(task.get(), plan);
   win32::ComPtr<IPersistFile> file;
   if (SUCCEEDED(task->QueryInterface(IID_IPersistFile, file.PutVoid()))) file->Save(nullptr, TRUE);
 }

@@ -8,12 +8,18 @@
 
 #include "commands/scheduled_tasks.h"
 
+struct ITask;
+
 namespace qm {
 
 // Whether the task scheduler's service runs on the computer ("" for this one).
 bool TaskSchedulerRunning(const std::string& computer);
 
 void SaveWorkItem(const TaskPlan& plan);
+// What SaveWorkItem sets on a work item before it saves it: program, folder,
+// arguments, flags, the one trigger and the account (always: an empty account is
+// the system's).
+void ConfigureWorkItem(ITask* task, const TaskPlan& plan);
 void DeleteWorkItem(const std::string& computer, const std::string& name);
 
 }  // namespace qm

@@ -22,9 +22,11 @@ class Editor {
     const std::string& rootName = r_.names[0];
     if (!root || doc_.Name(root) != rootName) {
       if (!CreatesMissing(r_.operation)) return {};
-      if (root && EqualsNoCase(doc_.Name(root), rootName) && !r_.mayReplaceRoot)
-        return {false, "its document element <" + doc_.Name(root) + "> differs from <" + rootName +
-                           "> only in letter case, and replacing it would lose the document without a backup"};
+      // Another name is as likely a typo or a prefix (x:config) as another
+      // document: the document goes only when a backup of it was made.
+      if (root && !r_.mayReplaceRoot)
+        return {false, "its document element <" + doc_.Name(root) + "> is not <" + rootName +
+                           ">, and replacing it would lose the document without a backup"};
       root = doc_.ReplaceDocumentElement(rootName);
     }
     if (r_.names.size() == 1) {

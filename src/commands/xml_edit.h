@@ -22,8 +22,8 @@ struct XmlEditRequest {
   std::vector<std::pair<std::string, std::string>> attributes;  // name, value
   XmlEditOperation operation = XmlEditOperation::Set;
   bool allMatches = false;
-  // A document element whose name differs from the path's only in letter case may
-  // be replaced (a backup of the file was made).
+  // A document element named otherwise than the path's first name may be replaced
+  // (a backup of the file was made); without it the edit is refused.
   bool mayReplaceRoot = false;
 };
 
@@ -37,7 +37,8 @@ struct XmlEditResult {
 std::vector<std::pair<std::string, std::string>> ParseXmlAttributeList(std::string_view text);
 
 // Applies the request. Set and Add create what the path names when it is missing
-// (a new document element too, in place of one with another name); Update, Delete
+// (a new document element too, in place of one with another name when that may be
+// replaced); Update, Delete
 // and RemoveAttributes change only what exists. With allMatches the last level
 // takes every child of the name and the levels above the first one in document
 // order; without it every level takes the last one. An element matches the request

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qm::media {
 
@@ -17,6 +18,7 @@ struct ArchiveOutcome {
   bool ok = false;
   std::string errorText;  // the library's text for the failure
   uint32_t code = 0;      // the library's error code, 0 on success
+  std::vector<std::string> files = {};  // after a success: the archive's files (not folders), as listed
 };
 
 // Called with the file being extracted and the bytes done and in total; false

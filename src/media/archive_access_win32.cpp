@@ -12,7 +12,7 @@ class LibraryArchives : public ArchiveAccess {
                          const ArchiveProgress& progress, bool answerFlag, bool libraryFlag) override {
     archive::ArchiveExtractResult result =
         archive::ArchiveExtract(archive, password, destination, progress, answerFlag, libraryFlag);
-    return {result.ok, result.errorText, result.lastCode};
+    return {result.ok, result.errorText, result.lastCode, std::move(result.files)};
   }
 };
 

@@ -24,6 +24,9 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible)";
 constexpr DWORD kChunk = 64 * 1024;
+// How long a connection attempt may take when no time-out is set: a server that
+// never answers must not keep a cancelled download waiting.
+constexpr DWORD kDefaultConnectSeconds = 20;
 
 // The WinINet functions, from the system folder.
 struct WinInet {
@@ -140,10 +143,7 @@ bool HttpDownload::Open() {
       kUserAgent, proxy.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
       proxy.empty() ? nullptr : proxy.c_str(), nullptr, 0));
   if (!*session_) return false;
-  if (request_.timeoutSeconds > 0) {
-    DWORD ms = static_cast<DWORD>(request_.timeoutSeconds) * 1000u;
-    net.setOption(session_->get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
-  }
+  SetHttpTimeouts(session_->get(), request_.timeoutSeconds);
   // The URL's user name and password are the connection's, not the process's.
   std::string user = PercentDecoded(credentials.user), password = PercentDecoded(credentials.password);
   connection_ = std::make_unique<InternetHandle>(net.connect(session_->get(), target_.host.c_str(), target_.port,
@@ -163,6 +163,8 @@ std::unique_ptr<InternetHandle> HttpDownload::Send(const char* verb, const std::
   auto handle = std::make_unique<InternetHandle>(
       net.openRequest(connection_->get(), verb, target_.path.c_str(), "HTTP/1.0", nullptr, accept, flags, 0));
   if (!*handle) return std::make_unique<InternetHandle>();
+  // Set on the request too: not every WinINet hands the session's down to it.
+  SetHttpTimeouts(handle->get(), request_.timeoutSeconds);
   const DownloadSettings& settings = *request_.settings;
   if (!settings.proxyUser.empty()) {
     net.setOption(handle->get(), INTERNET_OPTION_PROXY_USERNAME, const_cast<char*>(settings.proxyUser.c_str()),
@@ -238,6 +240,16 @@ bool HttpDownload::Run() {
 }
 
 }  // namespace
+
+void SetHttpTimeouts(void* handle, int timeoutSeconds) {
+  if (!Functions().Complete()) return;
+  DWORD seconds = timeoutSeconds > 0 ? static_cast<DWORD>(timeoutSeconds) : kDefaultConnectSeconds;
+  DWORD connectMs = seconds * 1000u;
+  Functions().setOption(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+  if (timeoutSeconds <= 0) return;
+  DWORD receiveMs = seconds * 1000u;
+  Functions().setOption(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
 
 bool HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress) {
   HttpDownload download(request, progress);

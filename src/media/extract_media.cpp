@@ -1,6 +1,7 @@
 #include "media/extract_media.h"
 
 #include <algorithm>
+#include <set>
 
 #include "commands/worker_port.h"
 #include "media/media_file_map.h"
@@ -53,6 +54,27 @@ Placed PlaceMapEntry(ExtractionJob& job, const ExtractionSettings& settings, Med
 
 enum class Pass { Succeeded, Failed, AgainAsCopies };
 
+// Whether every file the archive listed reached its place: a file the map names
+// went where its placement said (which answered for it), every other one lies
+// below the data folder's folder named after the archive, as below the archive's
+// top folder. A file outside that top folder has no place at all.
+bool EveryFileInPlace(MediaFiles& files, const std::string& destination, const std::string& base,
+                      const std::vector<std::string>& listed, const std::vector<MapEntry>& entries) {
+  std::set<std::string> mapped;
+  for (const MapEntry& entry : entries) mapped.insert(ToLower(entry.path));
+  std::set<std::string> present;
+  for (const ListedFile& file : files.ListFiles(destination)) present.insert(ToLower(file.folder + file.name));
+  const std::string top = ToLower(base) + "\\";
+  for (const std::string& name : listed) {
+    std::string key = ToLower(name);
+    std::replace(key.begin(), key.end(), '/', '\\');
+    if (key.rfind(top, 0) != 0) return false;
+    key.erase(0, top.size());
+    if (!mapped.count(key) && !present.count(key)) return false;
+  }
+  return true;
+}
+
 Pass ExtractOnce(ExtractionJob& job, const ExtractionSettings& settings, MediaFiles& files, ArchiveAccess& archives,
                  WorkerControl& control, const std::string& extracted) {
   files.ForceFolder(job.destinationRoot);
@@ -85,6 +107,7 @@ Pass ExtractOnce(ExtractionJob& job, const ExtractionSettings& settings, MediaFi
     }
   }
   if (!files.MoveTree(extracted + base, job.destinationRoot + base)) return Pass::Failed;
+  if (!EveryFileInPlace(files, job.destinationRoot + base, base, outcome.files, *entries)) return Pass::Failed;
   return Pass::Succeeded;
 }
 

@@ -21,6 +21,11 @@ ReceiveTimeoutValue& InternetSettingsTimeout();
 bool LightDownload(const DownloadRequest& request, const DownloadProgress& progress, bool& available);
 void ForgetLightDownload(const std::string& url);
 bool HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress);
+// The HTTP client's time-outs on a WinINet handle (its session, each request):
+// the receive time-out when one is set (0 keeps the system's), and a bound on
+// connection attempts, which report no progress a cancel could stop: the same
+// time-out, or 20 s when the system's receive time-out is kept.
+void SetHttpTimeouts(void* handle, int timeoutSeconds);
 Transports& SystemTransports();
 
 // All of them together, with the command workers of the wizard.

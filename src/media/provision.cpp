@@ -86,7 +86,11 @@ void Provisioner::FollowMovedCache() {
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
       if (!s_.files.FolderExists(previous + *name)) continue;
       MakeFolder(dataFolder_);
-      s_.files.MoveTree(previous + *name, dataFolder_ + *name);
+      if (s_.files.MoveTree(previous + *name, dataFolder_ + *name)) continue;
+      // Half moved: neither part holds the whole folder, so neither may count
+      // as complete; each is provisioned again when a command needs it.
+      s_.files.DeleteFile(previous + *name + "\\" + revision_);
+      s_.files.DeleteFile(dataFolder_ + *name + "\\" + revision_);
     }
   }
   previous = dataFolder_;
@@ -135,6 +139,10 @@ std::optional<std::string> Provisioner::Offline(const std::string& folder) {
 std::optional<std::string> Provisioner::Web(const std::string& media, const std::string& folder) {
   const WebMediaBlock& block = run_.block;
   std::string name = WithoutTrailingBackslash(media);
+  // Only the folder's own block fills it: another block's archive would leave
+  // it empty, and yet marked complete for this run and every later one.
+  if (block.archivePath.empty() || !EqualsNoCase(ExtractFileBaseName(block.archivePath), name))
+    return BootstrapText(kDownloadFailed);
   std::string localFolder = vars_.Get("GPOPATH");
   if (localFolder.empty()) localFolder = vars_.Get("SFXPATH");
   if (localFolder.empty()) localFolder = vars_.Get("EXEDIR");

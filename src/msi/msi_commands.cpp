@@ -2,8 +2,10 @@
 
 #include "commands/command_context.h"
 #include "msi/command_properties.h"
+#include "msi/installer_api.h"
 #include "msi/installer_state.h"
 #include "native/native_commands.h"
+#include "native/operation_data.h"
 #include "script/command_table.h"
 #include "script/comma_text.h"
 #include "script/interpreter.h"
@@ -42,8 +44,24 @@ std::string TranslatedPath(Interpreter& in, size_t k) {
   return NormalisePath(in.Vars(), TranslatedExpanded(in, k));
 }
 
+// A command whose files come from the media gets them once it is recorded, as
+// with the native engine: the package takes them from the data folder, where a
+// web media block's files are only after its archive was fetched. False when
+// that failed and the script ends (ABORTONERROR).
+bool FetchCommandMedia(Interpreter& in) {
+  if (!mediaProvider || !native::IsCatalogKind(in.CurrentName())) return true;
+  return mediaProvider(in, in.Script().SourceFolder(in.CurrentIndex()));
+}
+
 void InstallTimeCommand(Interpreter& in) {
   AddCommandProperties(in);
+  if (!FetchCommandMedia(in)) {
+    in.Services().RollBackAfterCancel();
+    in.EndRun();
+    // Whoever started the setup must not read the end as a success.
+    if (in.GetSession().exitCode == 0) in.SetExitCode(static_cast<int>(msi_result::kInstallFailure));
+    return;
+  }
   const std::string& name = in.CurrentName();
   if (name == "Create Shortcut" && TranslationActive(in)) {
     std::string header = CommandHeaderOf(in);

@@ -2,6 +2,7 @@
 
 
 #include "script/compile_pass.h"
+#include "script/resume_entry.h"
 #include "script/script_error.h"
 #include "script/trace_log.h"
 #include "script/whole_file.h"
@@ -203,15 +204,14 @@ Interpreter::Start Interpreter::StartRun() {
   services_.AddSelectedComponentSizes();
   services_.LoadCacheLists(WithTrailingBackslash(vars_.Get("ENGINECACHE")) + ExtractFileBaseName(session_.msiPath));
 
-  // The resume entry is named by characters 2 to 9 of the product code. Without a
-  // product code there is no entry of ours: an empty name would be the keys' default
+  // A resume entry of this product is gone once the setup runs again. Without a
+  // name there is no entry of ours: an empty one would be the keys' default
   // values, which belong to others.
-  std::string resumeName = productCode_.size() >= 9 ? productCode_.substr(1, 8) : productCode_;
+  std::string resumeName = ResumeValueName(productCode_);
   if (!resumeName.empty()) {
     for (auto hive : {EngineHost::Hive::CurrentUser, EngineHost::Hive::LocalMachine})
-      for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
-                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"})
-        host_.DeleteRegistryValue(hive, key, resumeName);
+      for (std::string_view key : {kResumeOnceKey, kResumeEveryLogonKey})
+        host_.DeleteRegistryValue(hive, std::string(key), resumeName);
   }
 
   bool native = IsTrue(vars_.Get("NATIVE_ENGINE"));

@@ -24,6 +24,7 @@ class FakeFilePlatform : public FilePlatform {
     std::string content;
     std::optional<FileVersion> version;
     bool readOnly = false;
+    bool hidden = false;
     bool unreadable = false;
   };
 
@@ -152,6 +153,19 @@ class FakeFilePlatform : public FilePlatform {
     if (!node) return;
     if (!node->linkTarget.empty()) linksTouched.push_back(node->path);
     node->readOnly = false;
+    node->hidden = false;
+  }
+  // Read-only is 1 and hidden 2, as on Windows.
+  std::optional<uint32_t> Attributes(const std::string& path) override {
+    Node* node = Find(path);
+    if (!node) return std::nullopt;
+    return (node->readOnly ? 1u : 0u) | (node->hidden ? 2u : 0u);
+  }
+  void SetAttributes(const std::string& path, uint32_t attributes) override {
+    Node* node = Find(path);
+    if (!node) return;
+    node->readOnly = (attributes & 1u) != 0;
+    node->hidden = (attributes & 2u) != 0;
   }
 
   bool DeleteFile(const std::string& path) override {

@@ -17,11 +17,15 @@ namespace qm::testing {
 class FakeProgram : public RunningProgram {
  public:
   bool ended = false;
+  bool endsWhenWaitedFor = true;  // false: it runs on, however long it is waited for
   int waits = 0;
+  unsigned waitedMs = 0;  // the time-out of the last wait
   bool Ended() override { return ended; }
-  void WaitForEnd() override {
+  bool WaitForEnd(unsigned timeoutMs) override {
     ++waits;
-    ended = true;
+    waitedMs = timeoutMs;
+    if (endsWhenWaitedFor) ended = true;
+    return ended;
   }
 };
 

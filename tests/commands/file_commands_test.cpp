@@ -89,6 +89,9 @@ TEST_F(FileCommandsTest, DiskSpaceOfAFolderNotCreatedYetIsItsVolumes) {
   fs.spaces["C:"] = {7, 9};
   fs.AddFolder("\\\\server\\share");
   fs.spaces["\\\\SERVER\\SHARE"] = {11, 22};
+  // The root of the current drive.
+  fs.AddFolder("\\");
+  fs.spaces[""] = {3, 4};
   struct Case {
     std::string path, flag, expected;
   };
@@ -98,6 +101,10 @@ TEST_F(FileCommandsTest, DiskSpaceOfAFolderNotCreatedYetIsItsVolumes) {
       {"C:\\Program Files\\Vendor\\Product\\", "TRUE", "1000"},  // the deepest part that exists
       {"C:\\nothing\\here", "FALSE", "9"},
       {"\\\\server\\share\\new\\folder", "TRUE", "11"},
+      // A share that cannot be reached has no space, whatever the current drive has.
+      {"\\\\gone\\share\\folder", "TRUE", "0"},
+      {"\\\\gone\\share", "FALSE", "0"},
+      {"\\\\gone", "TRUE", "0"},
       {"Q:\\no\\volume", "TRUE", "0"},
       {"", "TRUE", "0"},
   };
@@ -144,6 +151,22 @@ TEST_F(FileCommandsTest, WriteToTextFileAppendsPrependsAndRestartsAReader) {
   EXPECT_EQ(fs.Content("C:\\logs\\a.txt"), "top\r\nnext\r\nfirst\r\nsecond\r\nlast\r\n");
   EXPECT_EQ(fs.Content("C:\\logs\\new.txt"), "only\r\n");
   EXPECT_EQ(run.vars.Get("LASTERROR"), "");
+}
+
+TEST_F(FileCommandsTest, WriteToTextFileKeepsTheAttributesOfAFileItCouldNotSave) {
+  fs.AddFolder("C:\\logs");
+  FakeFilePlatform::Node& file = fs.AddFile("C:\\logs\\a.txt", "first\r\n");
+  file.readOnly = true;
+  file.hidden = true;
+  fs.writesFail = true;
+  Run({Cmd("Write to Text File", {"C:\\logs\\a.txt", "last", "FALSE"})});
+  EXPECT_EQ(fs.Content("C:\\logs\\a.txt"), "first\r\n");
+  EXPECT_EQ(fs.Attributes("C:\\logs\\a.txt"), 3u) << "read-only and hidden put back";
+
+  fs.writesFail = false;
+  Run({Cmd("Write to Text File", {"C:\\logs\\a.txt", "last", "FALSE"})});
+  EXPECT_EQ(fs.Content("C:\\logs\\a.txt"), "first\r\nlast\r\n");
+  EXPECT_EQ(fs.Attributes("C:\\logs\\a.txt"), 0u) << "a saved file's attributes are normal";
 }
 
 TEST_F(FileCommandsTest, WriteToTextFileNeverOverwritesWhatItCannotRead) {

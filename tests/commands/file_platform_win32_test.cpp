@@ -134,6 +134,8 @@ TEST_F(FilePlatformTest, IniValuesVolumesAndVersions) {
   ASSERT_TRUE(space);
   EXPECT_GT(space->total, 0u);
   EXPECT_LE(space->freeToCaller, space->total);
+  // A share nobody serves: nothing of it exists, and the walk stops at its root.
+  EXPECT_EQ(DeepestExistingFolder(files, "\\\\127.0.0.1\\qm-no-share\\folder\\"), "");
 
   char system[MAX_PATH] = {};
   ::GetSystemDirectoryA(system, MAX_PATH);

@@ -104,6 +104,43 @@ TEST_F(LightModeTest, ASetupThatStillRunsIsPutBackOnceItEnded) {
   }
 }
 
+TEST_F(LightModeTest, TheEndOfARunWaitsOnlyAWhileForASetupThatRunsOn) {
+  auto program = std::make_shared<FakeProgram>();
+  program->endsWhenWaitedFor = false;
+  platform.onRun = [&](const RunJob&) {
+    platform.inUse.insert(ToUpper(kSetup));
+    return Started(run_exit::kStillActive, program);
+  };
+  Run({Cmd("Run Light Mode Setup", {kSetup, "CODE", "", "FALSE"})});
+  EXPECT_TRUE(SettleLightModeRuns(platform, true).empty());
+  EXPECT_EQ(program->waits, 1);
+  EXPECT_GT(program->waitedMs, 0u);
+  EXPECT_LE(program->waitedMs, kLightModeEndWaitMs) << "a bounded wait";
+  // Put back all the same: the running setup's file moves aside.
+  EXPECT_EQ(platform.Content(kSetup), "script");
+  EXPECT_FALSE(platform.Has(kOriginal));
+  EXPECT_EQ(platform.deletedAtRestart, std::vector<std::string>{std::string(kSetup) + ".to"});
+}
+
+TEST_F(LightModeTest, AnOriginalThatCannotGetItsNameBackIsReported) {
+  // Put back when the command ends, and when a setup that ran on is settled.
+  for (bool waited : {true, false}) {
+    SCOPED_TRACE(waited ? "waited for" : "settled later");
+    platform = {};
+    SetUp();
+    auto program = std::make_shared<FakeProgram>();
+    platform.onRun = [&](const RunJob&) {
+      platform.failRenamesFrom.insert(ToUpper(kOriginal));
+      return waited ? Started(0) : Started(run_exit::kStillActive, program);
+    };
+    Run({Cmd("Run Light Mode Setup", {kSetup, "CODE", "", waited ? "TRUE" : "FALSE"})});
+    std::vector<std::string> failures = SettleLightModeRuns(platform, true);
+    std::string report = waited ? Var("LASTERROR") : (failures.empty() ? "" : failures[0]);
+    EXPECT_NE(report.find(kOriginal), std::string::npos) << report;
+    EXPECT_EQ(platform.Content(kOriginal), "script") << "the original is never lost";
+  }
+}
+
 TEST_F(LightModeTest, AJoinedFileStillInUseMovesAsideAndGoesAtRestart) {
   platform.onRun = [&](const RunJob&) {
     platform.inUse.insert(ToUpper(kSetup));

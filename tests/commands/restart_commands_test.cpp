@@ -1,5 +1,7 @@
 #include "commands/restart_commands.h"
 
+#include "script/resume_entry.h"
+
 #include "process_test_support.h"
 
 namespace qm {

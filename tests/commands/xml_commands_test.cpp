@@ -287,20 +287,26 @@ TEST_F(XmlCommandsTest, AFileThatDoesNotParseIsNeverReplaced) {
   }
 }
 
-TEST_F(XmlCommandsTest, ADocumentElementInAnotherCaseIsReplacedOnlyWithABackup) {
-  const char* upper = "<Config><item>keep</item></Config>";
-  fs.AddFile(kFile, upper);
-  Edit("config\\item", "x", "", 0, false);
-  EXPECT_EQ(fs.Content(kFile), upper);
-  EXPECT_NE(run.vars.Get("LASTERROR"), "");
+TEST_F(XmlCommandsTest, ADocumentElementOfAnotherNameIsReplacedOnlyWithABackup) {
+  // A typo, a prefix or another letter case is as likely as another document:
+  // without a backup the file stays as it is and the script learns why.
+  for (const char* other : {"<Config><item>keep</item></Config>",
+                            "<x:config xmlns:x=\"urn:x\"><item>keep</item></x:config>",
+                            "<settings><item>keep</item></settings>"}) {
+    fs.nodes.clear();
+    fs.AddFolder("C:\\x");
+    fs.AddFile(kFile, other);
+    for (int operation : {0, 2}) {
+      Edit("config\\item", "x", "", operation, false, 2, false, false);
+      EXPECT_EQ(fs.Content(kFile), other) << operation;
+      EXPECT_NE(run.vars.Get("LASTERROR").find("conf.xml"), std::string::npos) << other;
+    }
+    EXPECT_FALSE(fs.Has(std::string(kFile) + ".backup. 0"));
 
-  Edit("config\\item", "x", "", 0, false, 0, true, true);
-  EXPECT_EQ(fs.Content(std::string(kFile) + ".backup. 0"), upper);
-  EXPECT_EQ(Query("item", XPathOutput::Text), "x");
-
-  fs.AddFile("C:\\x\\other.xml", "<other><item>gone</item></other>");
-  Edit("config\\item", "x", "", 0, false, 0, true, false, "C:\\x\\other.xml");
-  EXPECT_EQ(fs.Content("C:\\x\\other.xml").find("gone"), std::string::npos);
+    Edit("config\\item", "x", "", 0, false, 0, true, true);
+    EXPECT_EQ(fs.Content(std::string(kFile) + ".backup. 0"), other);
+    EXPECT_EQ(Query("item", XPathOutput::Text), "x") << other;
+  }
 }
 
 TEST_F(XmlCommandsTest, ScriptTextThatCannotBeXmlIsARunTimeError) {

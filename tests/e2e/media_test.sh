@@ -112,6 +112,8 @@ SCRIPT
     installed="$WINEPREFIX/drive_c/qm-e2e-media/installed"
     run wm /s "MEDIASERVER=$media_url" 'TARGETDIR=C:\qm-e2e-media\installed\' '/l=C:\e2e-trace.txt'
     cache=$(find "$WINEPREFIX/drive_c" -type d -name '{9D2A4C6E-1B3F-4A58-9C7D-2E4F6A8B0C15}' 2>/dev/null | head -n 1)
+    # Every check below looks into the cache: without it they would pass for nothing.
+    [ -n "$cache" ] || fail "no installer cache folder"
     if [ "$1" != layout2_tampered ]; then
       expect_eq "$rc" 0 "exit code of the example"
       expect_eq "$(tr -d '\r' <"$installed/about.txt" 2>/dev/null)" \
@@ -132,8 +134,9 @@ SCRIPT
       expect_eq "$rc" 1603 "exit code of a setup whose archive does not match"
       [ -e "$installed/about.txt" ] && fail "a file of an archive that does not match was installed"
       [ -d "$cache/PROGRAM" ] && fail "a media folder was left after the failure"
-      expect_contains "$(grep -c 'GET /PROGRAM.7zip' "$media_log")" "3" "three passes"
+      expect_eq "$(grep -c 'GET /PROGRAM.7zip' "$media_log")" 3 "downloads: three passes"
     fi
+    expect_contains "$trace" "<Quillmere>" "the trace of the run"
     case "$trace" in *"sample media"*) fail "the archive's password reached the trace" ;; esac
     ;;
   *)

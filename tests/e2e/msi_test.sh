@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows Installer path end to end: setups whose product is a package that
 # wixl builds here install it through Wine's msi.dll with the engine's progress
-# page, answer "Is MSI Setup Installed", maintain it and remove it again.
+# page, answer "Is MSI Setup Installed", maintain it and remove it again; and a
+# package whose files come as web media from a web server (nginx, media_server.sh).
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/media_server.sh"
 
 drive=$WINEPREFIX/drive_c
 example_src=$e2e_dir/../../examples/msi-setup
@@ -61,7 +63,8 @@ walk() {
 }
 
 # The head of the tests' setups over the package (the example's project) and
-# their first script line.
+# their first script line: [PROJECT LINES] in place of the example's data
+# folder, and [SECTIONS] before the script.
 project_source() {
   cat <<SRC
 [project]
@@ -69,8 +72,9 @@ product code = $product
 revision code = {8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}
 title = Msi Example
 support folder = support
-data folder = data
 package = product.msi
+${1-data folder = data}
+${2:-}
 [script]
 Set Variable: RESULT | none
 SRC
@@ -250,6 +254,59 @@ SRC
     holders=$(grep -rlaF "$secret" "$temp" "$drive/ProgramData" 2>/dev/null |
       while IFS= read -r f; do cmp -s "$f" "$work/props/setup.exe" || echo "$f"; done)
     [ -n "$holders" ] && fail "a file holds the secret: $(echo "$holders" | head -3)"
+    reset_machine
+    ;;
+
+  web_media)
+    # A setup of package layout 2 whose package's files are a web media block:
+    # with the native engine off, "Install Files" brings the block into the
+    # installer cache, and Windows Installer takes the files from there.
+    reset_machine
+    trap 'media_server_down; rm -rf "$work"' EXIT
+    src="$work/src-web"
+    mkdir -p "$src/payload"
+    # wixl reads the file from data\ (which the setup does not ship), the block
+    # carries it from payload\.
+    cp -r "$example_src/support" "$example_src/data" "$example_src/product.wxs" "$src/"
+    cp -r "$example_src/data/Msi Example" "$src/payload/"
+    # The package's files lie where the block's group is laid out in the cache:
+    # <cache>\MSIWEB\msi\1\Msi Example\hello.cmd.
+    sed -i 's|Value="\[SRCDIR\]"|Value="[SRCDIR]MSIWEB\\msi\\1\\"|' "$src/product.wxs"
+    grep -q 'MSIWEB' "$src/product.wxs" || fail "the package's source was not pointed at the block"
+    (cd "$src" && make_package) || fail "wixl did not build the package"
+    {
+      project_source 'layout = 2' '[files msi]
+payload
+[web media MSIWEB]
+files = msi
+url = $MEDIASERVER$/MSIWEB.7zip'
+      echo 'Set Variable: MEDIASERVER | http://127.0.0.1:9'
+      with_checks <<CHECKS
+Web Media Block: MSIWEB
+Install Files: msi | | \$TARGETDIR\$
+Display Dialog: progress | | FALSE
+Apply Changes: progress | RESULT | TRUE | FALSE
+Hide Dialog
+CHECK: RESULT | 0 | COMPLETE | 101
+Terminate with Exit Code: $passed
+CHECKS
+    } >"$src/setup.qms"
+    "$QM_BUILDER" "$src/setup.qms" -o "$work/web" --stub "$QM_BIN/setup.exe" --zyr "$QM_BIN/zyr.lib" >/dev/null ||
+      fail "the setup did not build"
+    [ -f "$work/web/web/MSIWEB.7zip" ] || fail "the builder wrote no web media archive"
+    [ -e "$work/web/data/MSIWEB" ] && fail "the block's files were shipped beside the setup"
+    mkdir -p "$work/docroot"
+    cp "$work/web/web/MSIWEB.7zip" "$work/docroot/"
+    media_server_up "$work/docroot"
+    run web /s "MEDIASERVER=$media_url" '/l=C:\e2e-trace.txt'
+    expect_eq "$rc" "$passed" "exit code (another names the failed check)"
+    expect_eq "$(grep -c 'GET /MSIWEB.7zip' "$media_log")" 1 "downloads of the block"
+    expect_contains "$(cat "$media_log")" "GET /MSIWEB.7zip range=[-] 200" "the block was downloaded"
+    expect_installed "web media install"
+    marker=$(find "$drive" -path '*/{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}/MSIWEB/{8A0C2E41-5F6B-4DAE-9C1F-4E5F6A7B8C93}' \
+      2>/dev/null | head -n 1)
+    [ -n "$marker" ] || fail "no completion marker in the block's folder of the installer cache"
+    [ -n "$trace" ] || fail "no trace was written"
     reset_machine
     ;;
 

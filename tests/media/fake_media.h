@@ -27,6 +27,7 @@ class FakeMediaFiles : public MediaFiles {
   std::set<std::string> folders;             // lower-cased, without trailing backslash
   std::set<std::string> compressed;          // lower-cased paths compression was switched on for
   std::set<std::string> unmovable;           // lower-cased sources MoveFile refuses
+  std::set<std::string> inUse;               // lower-cased files a tree move stops at
   int moveTreeCalls = 0;
 
   static std::string Key(const std::string& path) { return ToLower(WithoutTrailingBackslash(path)); }
@@ -92,11 +93,16 @@ class FakeMediaFiles : public MediaFiles {
                      int) override {
     return CopyFile(fromFolder + name, toFolder + name, false);
   }
+  // Moves file by file in the order of the paths; a file in use stops the move
+  // there, half done.
   bool MoveTree(const std::string& from, const std::string& to) override {
     ++moveTreeCalls;
     for (const std::string& relative : Below(from)) {
+      std::string source = Key(WithTrailingBackslash(from) + relative);
+      if (inUse.count(source)) return false;
       ForceFolder(ExtractFileDir(WithTrailingBackslash(to) + relative));
-      files[Key(WithTrailingBackslash(to) + relative)] = files[Key(WithTrailingBackslash(from) + relative)];
+      files[Key(WithTrailingBackslash(to) + relative)] = files[source];
+      files.erase(source);
     }
     ClearFolder(from, true);
     return true;
@@ -157,6 +163,7 @@ class FakeArchives : public ArchiveAccess {
   struct Archive {
     std::string password;
     std::map<std::string, std::string> entries;
+    std::set<std::string> lost = {};  // entries listed but never written, as a library that failed unnoticed
   };
   std::map<std::string, Archive> contents;
   std::vector<std::string> extracted;  // archive paths, in order
@@ -169,11 +176,13 @@ class FakeArchives : public ArchiveAccess {
     if (it == contents.end() || it->second.password != password)
       return {false, "The archive cannot be opened: unsupported archive or incorrect password", kArchiveCannotOpen};
     uint64_t done = 0, total = it->second.entries.size();
+    ArchiveOutcome outcome{true, "", 0, {}};
     for (const auto& [name, data] : it->second.entries) {
       if (progress && !progress(name, done++, total)) return {false, "#1004", 1004};
-      files_.Put(WithTrailingBackslash(destination) + name, data);
+      if (!it->second.lost.count(name)) files_.Put(WithTrailingBackslash(destination) + name, data);
+      outcome.files.push_back(name);
     }
-    return {true, "", 0};
+    return outcome;
   }
 
  private:

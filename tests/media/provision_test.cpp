@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "fake_media.h"
 #include "media/scrambled_password.h"
 #include "script/script_loader.h"
@@ -209,6 +212,58 @@ TEST_F(ProvisionTest, TheCacheFollowsAllUsers) {
   EXPECT_EQ(files.Content(kUserData + "OFFLINE\\H1\\lib.dll"), "lib");
   EXPECT_FALSE(files.FolderExists(kAllUsersData + "WEB1"));
   EXPECT_EQ(transports.requests.size(), 1u) << "the moved folder keeps its completion marker";
+}
+
+TEST_F(ProvisionTest, AFolderHalfMovedWithTheCacheIsProvisionedAgain) {
+  EXPECT_FALSE(ProvisionMedia("WEB1\\"));
+  // The move stops at a file in use after the completion marker went over.
+  files.Put(kAllUsersData + "WEB1\\~late.txt", "late");
+  files.inUse.insert(FakeMediaFiles::Key(kAllUsersData + "WEB1\\~late.txt"));
+  vars.Put("ALLUSERS", "FALSE");
+  EXPECT_FALSE(ProvisionMedia("WEB1\\"));
+  EXPECT_EQ(transports.requests.size(), 2u) << "the half-moved folder does not count as complete";
+  EXPECT_EQ(files.Below(kUserData + "WEB1"), (std::vector<std::string>{"app.exe", "docs\\readme.txt",
+                                                                        ToLower(kRevision)}));
+  EXPECT_FALSE(files.FileExists(kAllUsersData + "WEB1\\" + kRevision)) << "nor does what stayed behind";
+}
+
+TEST_F(ProvisionTest, OnlyTheFoldersOwnBlockFillsIt) {
+  // The block declared last is WEB1; a command whose media are WEB2 (or a run
+  // that declared no block) gets nothing, and no folder counts as complete.
+  for (bool declared : {true, false}) {
+    Reset();
+    silent = true;
+    if (!declared) run.block = WebMediaBlock();
+    auto error = ProvisionMedia(declared ? "WEB2\\" : "WEB1\\");
+    ASSERT_TRUE(error) << declared;
+    EXPECT_EQ(*error, "Unable to download installation data from the web");
+    EXPECT_TRUE(transports.requests.empty());
+    EXPECT_TRUE(archives.extracted.empty());
+    EXPECT_TRUE(files.files.empty()) << files.files.begin()->first;
+  }
+}
+
+TEST_F(ProvisionTest, AFolderIsCompleteOnlyWhenItHoldsEveryFileOfTheArchive) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> entries;
+    std::set<std::string> lost;
+  } cases[] = {
+      {"a top folder not named after the archive", {{"OTHER\\app.exe", "app"}}, {}},
+      {"a file beside the top folder", {{"WEB1\\app.exe", "app"}, {"readme.txt", "doc"}}, {}},
+      {"a file the library never wrote", {{"WEB1\\app.exe", "app"}, {"WEB1\\docs\\readme.txt", "doc"}},
+       {"WEB1\\docs\\readme.txt"}},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    silent = true;
+    archives.contents["ARCHIVE-WEB1"] = {"pw", c.entries, c.lost};
+    auto error = ProvisionMedia("WEB1\\");
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_EQ(*error, "Unable to extract installation data downloaded from the web") << c.what;
+    EXPECT_FALSE(files.FileExists(kAllUsersData + "WEB1\\" + kRevision)) << c.what;
+    EXPECT_FALSE(files.FolderExists(kAllUsersData + "WEB1")) << c.what;
+  }
 }
 
 TEST_F(ProvisionTest, TheFileMapPlacesFilesInTheirFolders) {

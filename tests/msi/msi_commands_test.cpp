@@ -11,6 +11,7 @@
 
 #include "commands/variable_commands.h"
 #include "fake_variable_platform.h"
+#include "msi/command_properties.h"
 #include "msi/installer_state.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
@@ -93,12 +94,14 @@ class MsiCommandsTest : public ::testing::Test {
   }
   ~MsiCommandsTest() override {
     SetMsiServices(nullptr);
+    SetInstallerMediaProvider(nullptr);
     Installer().Reset();
     Secrets().Clear();
   }
   void Run(std::vector<TestCommand> commands) {
     TestScript source;
     source.commands = std::move(commands);
+    source.sourceFolders = sourceFolders;
     script = ParseScript(source.Text());
     CommandTable table = MakeBaseCommandTable();
     RegisterVariableCommands(table, platform);
@@ -107,6 +110,7 @@ class MsiCommandsTest : public ::testing::Test {
     interpreter.Run();
   }
 
+  std::vector<std::string> sourceFolders;  // the media folder of each command
   CompiledScript script;
   TVariableManager vars;
   Session session;
@@ -134,6 +138,40 @@ TEST_F(MsiCommandsTest, InstallTimeCommandsSwitchOnTheirPartAndPassTheirVariable
   EXPECT_EQ(fake.runs[0].dataFolder, "D:\\Setup\\data\\");
   EXPECT_TRUE(fake.translated.empty()) << "no translation";
   EXPECT_TRUE(Installer().shortcuts.empty());
+}
+
+TEST_F(MsiCommandsTest, CommandsThatCopyFilesGetTheirMediaOnceRecorded) {
+  // The media folder of each command; Apply Changes asks for the offline media.
+  sourceFolders = {"WEB1\\", "", "WEB1\\", "OFFLINE\\", "WEB2\\", "", ""};
+  std::vector<std::string> provided;
+  SetInstallerMediaProvider([&](Interpreter& in, const std::string& folder) {
+    // An install command is recorded (its part switched on) before its media come.
+    bool recorded = in.CurrentName() == "Apply Changes";
+    for (const PropertyAssignment& a : Installer().Pending()) recorded |= a.name == "A" + CommandHeaderOf(in);
+    provided.push_back(in.CurrentName() + ":" + folder + (recorded ? "" : " (not recorded)"));
+    return true;
+  });
+  Run({Cmd("Install Files", {"app", "", "C:\\App\\"}), Cmd("Write Registry", {"0", "2", "K", "N", "v", "TRUE", "FALSE"}),
+       Cmd("Install Assembly", {"asm", "", "", "", "", "", "", "", ""}), Cmd("Install Service", {"svc", "", ""}),
+       Cmd("Install ODBC Driver", {"", "odbc", ""}), Cmd("Create Folder", {"C:\\x"}), Apply()});
+  EXPECT_EQ(provided, (std::vector<std::string>{"Install Files:WEB1\\", "Install Assembly:WEB1\\",
+                                                "Install Service:OFFLINE\\", "Install ODBC Driver:WEB2\\",
+                                                "Apply Changes:OFFLINE\\"}));
+  EXPECT_EQ(fake.runs.size(), 1u);
+
+  // Media that cannot be had end the script (the provider said so: ABORTONERROR)
+  // with a failure's exit code, before anything else runs.
+  provided.clear();
+  fake.runs.clear();
+  SetInstallerMediaProvider([&](Interpreter& in, const std::string& folder) {
+    provided.push_back(in.CurrentName() + ":" + folder);
+    return false;
+  });
+  Run({Cmd("Install Files", {"app", "", "C:\\App\\"}), Set("AFTER", "ran"), Apply()});
+  EXPECT_EQ(provided, std::vector<std::string>{"Install Files:WEB1\\"});
+  EXPECT_EQ(vars.Get("AFTER"), "");
+  EXPECT_TRUE(fake.runs.empty());
+  EXPECT_EQ(session.exitCode, 1603);
 }
 
 TEST_F(MsiCommandsTest, LineBreaksAreKeptAsNewlineMarks) {

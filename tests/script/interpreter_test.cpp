@@ -406,18 +406,39 @@ TEST_F(InterpreterTest, LoopScansOverDeeplyNestedLoopsNeedNoStack) {
   EXPECT_TRUE(host.errors.empty());
 }
 
-TEST_F(InterpreterTest, ResumeEntryCleanUpNeedsAProductCode) {
-  TestScript s;
-  s.commands = {Set("A", "1")};
-  Run(s);
-  ASSERT_EQ(host.deletedValues.size(), 4u);  // RunOnce and Run, in both hives
-  for (const std::string& deleted : host.deletedValues) EXPECT_EQ(deleted.substr(deleted.rfind('/')), "/11111111");
-  // Without a product code the name would be empty: the keys' default values, which
-  // are not ours to delete.
-  host.deletedValues.clear();
-  s.productCode = "";
-  Run(s);
-  EXPECT_TRUE(host.deletedValues.empty());
+TEST_F(InterpreterTest, ResumeEntryCleanUpRemovesOnlyTheEntryTheEngineWrites) {
+  // The name "Reboot and Resume" gives the entry (ResumeValueName), or nothing:
+  // an empty name would be the keys' default values, and any other name a value
+  // of someone else's.
+  struct Case {
+    const char* productCode;
+    const char* removed;
+  } cases[] = {
+      {"{11111111-2222-3333-4444-555555555555}", "11111111"},
+      {"ABC", nullptr},
+      {"123456789012", nullptr},
+      {"{1234567", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    host.deletedValues.clear();
+    TestScript s;
+    s.commands = {Set("A", "1")};
+    s.productCode = c.productCode;
+    Run(s);
+    if (!c.removed) {
+      EXPECT_TRUE(host.deletedValues.empty()) << c.productCode << ": " << host.deletedValues[0];
+      continue;
+    }
+    EXPECT_EQ(host.deletedValues,
+              (std::vector<std::string>{
+                  "1/SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce/11111111",
+                  "1/SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run/11111111",
+                  "0/SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce/11111111",
+                  "0/SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run/11111111",
+              }))
+        << c.productCode;
+  }
 }
 
 TEST(ForEachItemTest, TakesItems) {

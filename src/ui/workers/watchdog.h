@@ -4,9 +4,10 @@
 // given up, so the wizard never waits for ever on a worker that hangs.
 //
 // A tick-checked watchdog lets the worker live one more interval whenever it
-// reported since the wait loop's last turn (KUVO_LastDelegateTick moved away
-// from the baseline KUVO_LastActiveTick); the program threads' watchdogs give
-// the worker up at their first expiry, whatever it does.
+// reported during the interval that just ended (KUVO_LastDelegateTick moved
+// away from the baseline KUVO_LastActiveTick taken when the interval began); the
+// program threads' watchdogs give the worker up at their first expiry, whatever
+// it does.
 #pragma once
 
 #include <string_view>

@@ -86,12 +86,14 @@ bool RunWorker(const std::shared_ptr<TWorkerThread>& worker, bool silent) {
     // given before the worker started must arm the watchdog before the first
     // wait, which would otherwise last as long as a hanging worker does.
     if (IsTrue(vars.Get("KUVO_IsCancelled"))) {
-      // The baseline: the worker lives on at the next expiry only when it
-      // reported after this turn.
-      if (info.tickChecked) vars.SetVariable("KUVO_LastActiveTick", vars.Get("KUVO_LastDelegateTick"), kTag);
       worker->RequestStop();
       TImageListPool* main = MainWindow();
-      if (main && kind) {
+      if (main && kind && !main->Armed(*kind)) {
+        // The baseline, once per watchdog period: taken here when the period
+        // starts, and by the watchdog itself at each expiry that lets the worker
+        // live on. Taken on every turn, it would give up a worker that reports
+        // at every step but did not at the very moment of the expiry.
+        if (info.tickChecked) vars.SetVariable("KUVO_LastActiveTick", vars.Get("KUVO_LastDelegateTick"), kTag);
         main->Arm(*kind, [watched] {
           if (auto gone = watched.lock()) gone->Abandon();
         });

@@ -13,11 +13,13 @@
 #include "commands/plugin_worker_win32.h"
 #include "commands/process_commands.h"
 #include "commands/service_query_win32.h"
+#include "commands/task_scheduler_win32.h"
 #include "script/comma_text.h"
 #include "script/variables.h"
 #include "ui/mainwindow/main_window.h"
 #include "win32/handles.h"
 #include "win32/seh_guard.h"
+#include "win32/text.h"
 
 namespace qm {
 namespace {
@@ -106,7 +108,7 @@ TEST_F(ProcessPlatformTest, RunProgramWithoutWaitingReportsAProgramStillRunning)
   EXPECT_EQ(ExitCodeOf(r), run_exit::kStillActive);
   ASSERT_TRUE(r.process);
   EXPECT_FALSE(r.process->Ended());
-  r.process->WaitForEnd();
+  EXPECT_TRUE(r.process->WaitForEnd(10000));
   EXPECT_TRUE(r.process->Ended());
 }
 
@@ -146,6 +148,32 @@ TEST_F(ProcessPlatformTest, RunProgramAsStartsWithFolderEnvironmentAndQuotedComm
   ::DeleteFileA(report.c_str());
 }
 
+// A window of the desktop shell's class, made when the system shows none.
+class DesktopShellWindow {
+ public:
+  DesktopShellWindow() {
+    if (::FindWindowA(kClass, nullptr)) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClass;
+    registered_ = ::RegisterClassA(&wc) != 0;
+    window_ = ::CreateWindowExA(0, kClass, "Program Manager", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                ::GetModuleHandleA(nullptr), nullptr);
+  }
+  ~DesktopShellWindow() {
+    if (window_) ::DestroyWindow(window_);
+    if (registered_) ::UnregisterClassA(kClass, ::GetModuleHandleA(nullptr));
+  }
+  DesktopShellWindow(const DesktopShellWindow&) = delete;
+  DesktopShellWindow& operator=(const DesktopShellWindow&) = delete;
+
+ private:
+  static constexpr const char* kClass = "Progman";
+  bool registered_ = false;
+  HWND window_ = nullptr;
+};
+
 TEST_F(ProcessPlatformTest, RunProgramAsReportsWhatItCannotDo) {
   std::string report = TempFolder() + "qm de-elevated report.txt";
   ::DeleteFileA(report.c_str());
@@ -158,9 +186,7 @@ TEST_F(ProcessPlatformTest, RunProgramAsReportsWhatItCannotDo) {
   EXPECT_EQ(ExitCodeOf(r), run_exit::kCreateFailed) << "the system cannot log the user on";
 
   job.user = std::string(kDeElevatedUser);
-  r = platform.RunProgramAs(job, "Win32");
-  // An elevated engine with no desktop shell to take the rights from reports
-  // that, and does not start the program with its own rights.
+  job.wait = true;
   HANDLE raw = nullptr;
   ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw));
   win32::UniqueHandle token(raw);
@@ -169,13 +195,28 @@ TEST_F(ProcessPlatformTest, RunProgramAsReportsWhatItCannotDo) {
   ASSERT_TRUE(::GetTokenInformation(token.get(), TokenIntegrityLevel, buffer, sizeof buffer, &size));
   PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
   DWORD level = *::GetSidSubAuthority(sid, *::GetSidSubAuthorityCount(sid) - 1);
-  bool shell = ::FindWindowA("Progman", nullptr) != nullptr;
-  if (level >= 0x3000 && !shell) {
+  if (level < 0x3000) {
+    r = platform.RunProgramAs(job, "Win32");
+    EXPECT_EQ(ExitCodeOf(r), 0) << "an engine that is not elevated runs it itself";
+    ::DeleteFileA(report.c_str());
+    return;
+  }
+  // An elevated engine with no desktop shell to take the rights from reports
+  // that, and does not start the program with its own rights.
+  if (!::FindWindowA("Progman", nullptr)) {
+    r = platform.RunProgramAs(job, "Win32");
     EXPECT_EQ(ExitCodeOf(r), run_exit::kShellProcessUnavailable);
     EXPECT_EQ(::GetFileAttributesA(report.c_str()), INVALID_FILE_ATTRIBUTES) << "the program must not run";
-  } else if (level < 0x3000) {
-    EXPECT_EQ(ExitCodeOf(r), 0) << "an engine that is not elevated runs it itself";
   }
+  // With a desktop shell the program starts with the shell's rights. When the
+  // system has none, a window of its class stands for it: its process, this
+  // test's, is then the shell.
+  DesktopShellWindow shell;
+  ASSERT_TRUE(::FindWindowA("Progman", nullptr));
+  r = platform.RunProgramAs(job, "Win32");
+  EXPECT_EQ(r.start, RunStart::Started);
+  EXPECT_EQ(ExitCodeOf(r), 0);
+  EXPECT_NE(ReadText(report).find("report"), std::string::npos) << "the program ran";
   ::DeleteFileA(report.c_str());
 }
 
@@ -318,6 +359,29 @@ TEST_F(ProcessPlatformTest, ScheduledTasksAreCreatedReplacedAndDeleted) {
 
   platform.DeleteScheduledTask("", name);
   EXPECT_FALSE(FindTask(L"Quillmere Test Task").found);
+  if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+TEST_F(ProcessPlatformTest, AWorkItemAlwaysGetsItsAccountTheSystemsWhenEmpty) {
+  HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  win32::ComPtr<ITaskScheduler> scheduler;
+  ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
+                                           scheduler.PutVoid())));
+  for (const char* account : {"", "svc"}) {
+    // A new work item, never saved: what it holds is what the plan set.
+    win32::ComPtr<ITask> task;
+    ASSERT_TRUE(SUCCEEDED(scheduler->NewWorkItem(L"Quillmere Account Test", CLSID_CTask, IID_ITask,
+                                                 reinterpret_cast<IUnknown**>(task.Put()))));
+    TaskPlan plan;
+    plan.program = Helper();
+    plan.account = account;
+    plan.password = *account ? "secret" : "";
+    ConfigureWorkItem(task.get(), plan);
+    LPWSTR set = nullptr;
+    ASSERT_EQ(task->GetAccountInformation(&set), S_OK) << "no account was set for \"" << account << "\"";
+    EXPECT_EQ(win32::Narrow(set), account);
+    ::CoTaskMemFree(set);
+  }
   if (SUCCEEDED(com)) ::CoUninitialize();
 }
 

@@ -2,6 +2,7 @@
 // web server (started by tests/e2e/media_test.sh, which passes its address and
 // the archives' digests in the environment). Without a server the tests skip.
 #include <windows.h>
+#include <wininet.h>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,28 @@ TEST_F(MediaServerTest, TheTimeOutIsSetForTheDownloadAndRestored) {
     EXPECT_EQ(read(), before);
   }
   ::RegDeleteValueA(key.get(), "ReceiveTimeout");
+}
+
+// Connection attempts report no progress a cancel could stop: the session and
+// each request carry a bound on them, besides the receive time-out. (Wine's
+// WinINet connects with a blocking socket and does not apply the bound; the
+// handles are checked here.)
+TEST(HttpTimeoutsTest, ConnectionAttemptsAreBoundedWithOrWithoutATimeOut) {
+  // The receive time-out in seconds (0: the system's), and the bound in ms.
+  for (auto [timeoutSeconds, connectMs] : {std::pair<int, DWORD>{2, 2000}, {30, 30000}, {0, 20000}}) {
+    HINTERNET session = ::InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(session, nullptr);
+    HINTERNET connection = ::InternetConnectA(session, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET request = ::HttpOpenRequestA(connection, "GET", "/", nullptr, nullptr, nullptr, 0, 0);
+    ASSERT_NE(request, nullptr);
+    for (HINTERNET handle : {session, request}) {
+      SetHttpTimeouts(handle, timeoutSeconds);
+      DWORD bound = 0, size = sizeof bound;
+      ASSERT_TRUE(::InternetQueryOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &bound, &size));
+      EXPECT_EQ(bound, connectMs) << timeoutSeconds;
+    }
+    for (HINTERNET handle : {request, connection, session}) ::InternetCloseHandle(handle);
+  }
 }
 
 // Run by the test script with a target it watches: it cuts the server's

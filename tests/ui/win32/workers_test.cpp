@@ -392,12 +392,15 @@ TEST_F(WorkersTest, WorkerThatKeepsReportingLivesUntilItFallsSilent) {
   EXPECT_EQ(reportsAtGiveUp, 25) << "each expiry while it reported let it live one more interval";
 }
 
-TEST_F(WorkersTest, WorkerThatKeepsReportingAfterCancelIsStillGivenUp) {
-  win32::UniqueHandle release = MakeEvent();
-  HANDLE releaseEvent = release.get();
+TEST_F(WorkersTest, AWorkerThatStillReportsIsNotGivenUpHoweverBusyTheWait) {
+  // The real watchdog period, and a worker that reports every 1.5 s: at the
+  // expiry it reported three times since the period began, though not since the
+  // wait loop's last turn.
+  TImageListPool::SetWatchdogInterval(kWatchdogIntervalMs);
   std::atomic<int> reports{0};
-  auto worker = MakeWorker([releaseEvent, &reports](TestWorker& w) {
-    while (::WaitForSingleObject(releaseEvent, 150) == WAIT_TIMEOUT) {
+  auto worker = MakeWorker([&reports](TestWorker& w) {
+    for (int i = 0; i < 4; ++i) {
+      ::Sleep(1500);
       w.ReportProgress("$IGNORE$", 0, 0, -1);
       ++reports;
     }
@@ -405,16 +408,14 @@ TEST_F(WorkersTest, WorkerThatKeepsReportingAfterCancelIsStillGivenUp) {
   Variables().SetVariable("KUVO_IsCancelled", "TRUE", "Test");
   bool finished;
   {
-    // The loop turns often: an expiry that finds no report since the last
-    // turn gives the worker up, however busy it is otherwise.
+    // The loop turns often, as a page's timers make it.
     Ticker ticker(30);
     finished = RunWorker(worker, false);
   }
-  int reportsAtGiveUp = reports;
-  ::SetEvent(releaseEvent);
-  AwaitThreadEnd(worker->Handle(), 5000);
-  EXPECT_FALSE(finished);
-  EXPECT_GT(reportsAtGiveUp, 0);
+  EXPECT_TRUE(finished) << "given up after " << reports << " reports";
+  EXPECT_EQ(reports, 4);
+  EXPECT_TRUE(worker->completed);
+  EXPECT_FALSE(MainWindow()->AnyArmed());
 }
 
 TEST_F(WorkersTest, ProgramRunsPublishTheScriptsProgressAndEndAtTheFirstExpiry) {
