@@ -42,8 +42,8 @@ constexpr const char* kUsage =
     "  --stub FILE          the engine stub (default: the tool chain's)\n"
     "  --zyr FILE           the archive library (default: the tool chain's)\n"
     "  --dialogs DIR        the standard wizard pages (default: the tool chain's)\n"
-    "  --no-script-check    do not stop at script errors the setup will reject\n"
-    "                       (for testing the engine's own check)\n"
+    "  --no-script-check    do not stop at script errors the setup will reject or\n"
+    "                       parameters the check refuses (for testing the engine)\n"
     "  --version            print the version and the tool chain in use\n";
 
 int Usage(const std::string& problem) {
