@@ -183,6 +183,11 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
     done.web.bytes += block.size;
   }
   out.WriteFile(done.program, stub + RenderScript(sections));
+  if (o.signing.enabled()) {
+    SigningOptions signing = o.signing;
+    if (signing.description.empty()) signing.description = setup.project.title.text;
+    SignProgram(out.Staged(done.program).string(), signing);
+  }
   done.archived = WriteResourceArchive(files.supportFolder, out.Stage(done.archive), dialogs.files, o.progress);
   done.archiveSize = fs::file_size(out.Staged(done.archive));
   if (translations.languageTable.empty())
