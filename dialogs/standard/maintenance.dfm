@@ -79,8 +79,8 @@ object MaintenancePage: TPoolTemplate
     Height = 30
     AutoSize = False
     Caption = 
-      'Welcome to the $TITLE$ Setup Wizard. Please choose what Setup sh' +
-      'ould do.'
+      'Welcome to the Setup Wizard for $TITLE$. Please choose what Setu' +
+      'p should do.'
     WordWrap = True
   end
   object ModifyRadio: TRzRadioButton
