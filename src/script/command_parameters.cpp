@@ -492,6 +492,18 @@ std::optional<std::pair<int64_t, int64_t>> Range(std::string_view item) {
 
 }  // namespace
 
+std::string ValuesText(std::string_view values, std::string_view to) {
+  std::string out;
+  for (std::string_view item : SplitValues(values)) {
+    if (!out.empty()) out += ", ";
+    if (auto range = Range(item))
+      out += std::to_string(range->first) + std::string(to) + std::to_string(range->second);
+    else
+      out += item;
+  }
+  return out;
+}
+
 bool IsAllowedValue(std::string_view values, std::string_view text) {
   for (std::string_view item : SplitValues(values)) {
     if (auto range = Range(item)) {

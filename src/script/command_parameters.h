@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -125,5 +126,8 @@ std::string_view FamilyName(CommandFamily family);
 std::vector<std::string_view> SplitValues(std::string_view values);
 // Whether text is one of the allowed values (a range is tested as a number).
 bool IsAllowedValue(std::string_view values, std::string_view text);
+// The allowed values for a reader: items joined by ", ", a range as its ends
+// joined by `to` ("0 to 4" with " to ").
+std::string ValuesText(std::string_view values, std::string_view to);
 
 }  // namespace qm

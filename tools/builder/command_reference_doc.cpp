@@ -31,24 +31,11 @@ std::string Anchor(std::string_view heading) {
 // A table cell: "|" would end it.
 std::string Cell(std::string_view text) { return ReplaceAll(text, "|", "\\|"); }
 
-std::string Values(std::string_view values) {
-  std::string out;
-  for (std::string_view item : SplitValues(values)) {
-    if (!out.empty()) out += ", ";
-    size_t dash = item.find('-', 1);
-    if (dash != std::string_view::npos && ParseInt64(item.substr(0, dash)) && ParseInt64(item.substr(dash + 1)))
-      out += std::string(item.substr(0, dash)) + "-" + std::string(item.substr(dash + 1));
-    else
-      out += item;
-  }
-  return out;
-}
-
 // "enumeration (0-4)", "variable (set, as written)", "boolean (exactly TRUE)".
 std::string KindText(K kind, std::string_view values, const ParameterSpec* p) {
   std::string text(KindName(kind));
   std::vector<std::string> notes;
-  if (!values.empty()) notes.push_back(Values(values));
+  if (!values.empty()) notes.push_back(ValuesText(values, "-"));
   if (p && kind == K::Variable) {
     notes.push_back(p->use == VariableUse::Sets ? "set" : p->use == VariableUse::Changes ? "changed" : "tested");
     if (p->naming == VariableNaming::AsWritten) notes.push_back("as written");

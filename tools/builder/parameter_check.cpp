@@ -41,18 +41,7 @@ bool IsVariableName(std::string_view name) {
 }
 
 // "0 to 4", "0, 10", "TRUE, EXPANDSTRING, BINARY".
-std::string Rendered(std::string_view values) {
-  std::string out;
-  for (std::string_view item : SplitValues(values)) {
-    if (!out.empty()) out += ", ";
-    size_t dash = item.find('-', 1);
-    if (dash != std::string_view::npos && ParseInt64(item.substr(0, dash)) && ParseInt64(item.substr(dash + 1)))
-      out += std::string(item.substr(0, dash)) + " to " + std::string(item.substr(dash + 1));
-    else
-      out += item;
-  }
-  return out;
-}
+std::string Rendered(std::string_view values) { return ValuesText(values, " to "); }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
