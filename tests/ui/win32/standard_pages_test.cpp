@@ -1,11 +1,15 @@
 // The standard wizard pages under Wine, shown with a product title of 60
 // characters, in the designed font (Tahoma) and in the font a system without
 // Tahoma falls back to: every text a page shows must fit its control, wrapped
-// where the control wraps. Each page is kept as a screenshot both ways.
+// where the control wraps. Each page is kept as a screenshot both ways. CTest
+// runs the test again at 144 and 192 DPI (at_dpi.sh): the setup is DPI-aware
+// and lays its pages out for the screen, so they must fit there as well; those
+// pictures carry the DPI in their names.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +23,7 @@
 #include "ui/forms/form_reader.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_port.h"
+#include "win32/screen_dpi.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -133,7 +138,8 @@ class StandardPagesTest : public ::testing::Test {
         std::string why = Misfit(control, object);
         if (!why.empty()) misfits += std::string(name) + "." + object.name + ": " + why + "\n";
       });
-      SaveScreenshot(page, std::string("long-title-") + name + shotSuffix);
+      int dpi = win32::ScreenDpi();
+      SaveScreenshot(page, std::string("long-title-") + name + shotSuffix + (dpi == 96 ? "" : "-" + std::to_string(dpi) + "dpi"));
       CurrentDialogPort()->HideCurrent();
       CurrentDialogPort()->Release(id);
     }
@@ -144,6 +150,13 @@ class StandardPagesTest : public ::testing::Test {
   std::string support_;
   std::unique_ptr<DialogSystem> dialogs_;
 };
+
+// The manifest makes the setup (and this test, which carries it) DPI-aware, so
+// Windows does not stretch its windows; a run at another DPI really is at it.
+TEST_F(StandardPagesTest, RunsDpiAwareAtTheScreensDpi) {
+  EXPECT_TRUE(::IsProcessDPIAware());
+  if (const char* expected = std::getenv("QM_EXPECT_DPI")) EXPECT_EQ(win32::ScreenDpi(), std::atoi(expected));
+}
 
 TEST_F(StandardPagesTest, TextsFitALongTitleInTahoma) { EXPECT_EQ(CheckPages("Tahoma", ""), ""); }
 
