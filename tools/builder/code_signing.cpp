@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <openssl/crypto.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "builder/diagnostics.h"
+#include "script/secret_text.h"
 #include "script/text.h"
 
 extern char** environ;
@@ -34,9 +33,7 @@ class Secret {
   Secret() = default;
   Secret(const Secret&) = delete;
   Secret& operator=(const Secret&) = delete;
-  ~Secret() {
-    if (!text_.empty()) OPENSSL_cleanse(text_.data(), text_.size());
-  }
+  ~Secret() { WipeSecret(text_); }
   const std::string& text() const { return text_; }
   bool given() const { return given_; }
   void Set(std::string text) {
@@ -58,7 +55,7 @@ void ReadPassword(const SigningOptions& o, Secret& password) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t end = text.find_first_of("\r\n");
     std::string line = text.substr(0, end);
-    OPENSSL_cleanse(text.data(), text.size());
+    WipeSecret(text);
     password.Set(std::move(line));
   } else if (const char* value = std::getenv(kSignPasswordVariable)) {
     password.Set(value);
