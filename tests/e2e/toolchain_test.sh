@@ -61,7 +61,8 @@ case "$1" in
     verify "$work/signed-pem/setup.exe" || fail "the setup signed with a PEM certificate and key does not verify"
 
     cp "$work/signed-out/setup.exe" "$work/tampered.exe"
-    at=$(grep -boa 'Apply Changes: progress' "$work/tampered.exe" | tail -1 | cut -d: -f1)  # in the script
+    # The script follows the program: the last "Apply Changes" is the script's.
+    at=$(grep -boa 'Apply Changes' "$work/tampered.exe" | tail -1 | cut -d: -f1)
     printf 'a' | dd of="$work/tampered.exe" bs=1 seek="$at" conv=notrunc 2>/dev/null
     cmp -s "$work/tampered.exe" "$work/signed-out/setup.exe" && fail "the byte was not changed"
     verify "$work/tampered.exe" && fail "a setup changed after signing verifies"
