@@ -1,6 +1,7 @@
 #include "script/command_parameters.h"
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "script/text.h"
@@ -276,7 +277,7 @@ std::vector<CommandSpec> BuildTable() {
        F::InstallTime,
        {Enum("permanence", "0|10").Optional().Lenient(), Enum("root", "0-4"), Text("key"),
         Text("value name").Optional(), Text("data").Optional(), Of("string", K::Boolean),
-        Enum("type", "TRUE|FALSE|EXPANDSTRING|APPEND|PREPEND|BINARY").Optional()}},
+        Enum("type", "TRUE|FALSE|INTEGER|STRING|EXPANDSTRING|APPEND|PREPEND|BINARY").Optional()}},
       {"Edit INI File",
        F::InstallTime,
        {Path("folder"), Text("file name"), Enum("mode", "0-4"), Text("section"), Text("key"),
@@ -409,9 +410,14 @@ const std::vector<CommandSpec>& CommandSpecs() {
 }
 
 const CommandSpec* FindCommandSpec(std::string_view name) {
-  for (const CommandSpec& spec : CommandSpecs())
-    if (spec.name == name) return &spec;
-  return nullptr;
+  // Looked up for every command of a script, which may have a hundred thousand.
+  static const std::unordered_map<std::string_view, const CommandSpec*> byName = [] {
+    std::unordered_map<std::string_view, const CommandSpec*> map;
+    for (const CommandSpec& spec : CommandSpecs()) map.emplace(spec.name, &spec);
+    return map;
+  }();
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 bool IsPasswordParameter(std::string_view command, size_t k) {

@@ -471,8 +471,8 @@ std::vector<CommandReference> BuildReferences() {
         "0 HKEY_CLASSES_ROOT, 1 HKEY_CURRENT_USER, 2 HKEY_LOCAL_MACHINE, 3 HKEY_USERS, 4 HKEY_LOCAL_MACHINE for an "
         "all-users install, else HKEY_CURRENT_USER",
         "the key", "the value's name (empty: the default value)", "the data", "TRUE writes a string",
-        "when parameter 6 is FALSE: TRUE a number (DWORD), or EXPANDSTRING, APPEND or PREPEND (multi-string), "
-        "BINARY (hex digits)"},
+        "when parameter 6 is FALSE: TRUE or INTEGER a number (DWORD), EXPANDSTRING, APPEND or PREPEND "
+        "(multi-string), BINARY (hex digits), anything else a string"},
        kNativeFailure,
        "Write Registry: 0 | 4 | Software\\Vendor\\Product | InstallFolder | $TARGETDIR$ | TRUE | FALSE"},
       {"Edit INI File",

@@ -67,8 +67,8 @@ TEST(ParameterCheck, RefusesSlipsWithTheLineAndTheParameter) {
       {"Write Registry: 0 | 5 | Software\\X | V | 1 | FALSE | TRUE",
        "parameter 2 (root) of \"Write Registry\" is \"5\": expected one of 0 to 4"},
       {"Write Registry: 0 | 2 | Software\\X | V | 1 | FALSE | EXPANDSTRNG",
-       "parameter 7 (type) of \"Write Registry\" is \"EXPANDSTRNG\": expected TRUE (a number), FALSE (a string), "
-       "EXPANDSTRING, APPEND, PREPEND or BINARY; did you mean \"EXPANDSTRING\"?"},
+       "parameter 7 (type) of \"Write Registry\" is \"EXPANDSTRNG\": expected TRUE or INTEGER (a number), FALSE or "
+       "STRING (a string), EXPANDSTRING, APPEND, PREPEND or BINARY; did you mean \"EXPANDSTRING\"?"},
       {"MessageBox: Title | Text | info | 1 |",
        "parameter 3 (icon) of \"MessageBox\" is \"info\", not a number: expected one of 0 to 3"},
       {"Mathematics: five | 2 | 0 | RESULT", "parameter 1 (a) of \"Mathematics\" is \"five\", not a number: expected a whole number"},
@@ -139,6 +139,7 @@ TEST(ParameterCheck, PassesRightLinesAndLeavesRunTimeValuesToTheRun) {
       "Write Registry: 0 | 4 | Software\\X | V | $TARGETDIR$ | TRUE | FALSE",
       "Write Registry: 10 | 2 | Software\\X | V | 1 | FALSE | true",
       "Write Registry: 0 | 1 | Software\\X | V | 00FF | FALSE | binary",
+      "Write Registry: 0 | 2 | Software\\X | Count | 42 | FALSE | INTEGER",
       "Write Registry: 0 | 1 | Software\\X | V | text | TRUE",
       "If: MAINTENANCE | 4 | TRUE | FALSE",
       "If: $MAINTENANCE$ | 4 | TRUE | -1",

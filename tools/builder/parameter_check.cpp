@@ -293,11 +293,12 @@ class LineChecker {
     std::string type = Value(7);
     if (type.empty() || !Literal(7) || (Literal(6) && IsTrue(Value(6)))) return true;
     if (IsTrue(type) || EqualsNoCase(type, "FALSE")) return true;
-    for (const char* word : {"EXPANDSTRING", "APPEND", "PREPEND", "BINARY"})
+    for (const char* word : {"INTEGER", "STRING", "EXPANDSTRING", "APPEND", "PREPEND", "BINARY"})
       if (EqualsNoCase(type, word)) return true;
     std::string message = Label(7, "type") + " is " + Quoted(type) +
-                          ": expected TRUE (a number), FALSE (a string), EXPANDSTRING, APPEND, PREPEND or BINARY";
-    if (auto hint = WordHint("EXPANDSTRING|APPEND|PREPEND|BINARY", type)) message += "; did you mean \"" + *hint + "\"?";
+                          ": expected TRUE or INTEGER (a number), FALSE or STRING (a string), EXPANDSTRING, APPEND, PREPEND or "
+                          "BINARY";
+    if (auto hint = WordHint("INTEGER|STRING|EXPANDSTRING|APPEND|PREPEND|BINARY", type)) message += "; did you mean \"" + *hint + "\"?";
     Error(message);
     return true;
   }
