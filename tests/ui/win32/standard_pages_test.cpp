@@ -151,11 +151,23 @@ class StandardPagesTest : public ::testing::Test {
   std::unique_ptr<DialogSystem> dialogs_;
 };
 
-// The manifest makes the setup (and this test, which carries it) DPI-aware, so
-// Windows does not stretch its windows; a run at another DPI really is at it.
-TEST_F(StandardPagesTest, RunsDpiAwareAtTheScreensDpi) {
-  EXPECT_TRUE(::IsProcessDPIAware());
-  if (const char* expected = std::getenv("QM_EXPECT_DPI")) EXPECT_EQ(win32::ScreenDpi(), std::atoi(expected));
+// The engine's manifest (which this test carries as setup.exe does) declares
+// the setup DPI-aware, so that Windows does not stretch its windows as a bitmap.
+// Wine treats every program as DPI-aware whatever its manifest says, so the
+// manifest itself is what can be checked here.
+TEST_F(StandardPagesTest, CarriesAManifestThatDeclaresDpiAwareness) {
+  HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = ::LoadResource(nullptr, found);
+  std::string manifest(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found));
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">system</dpiAwareness>"), std::string::npos) << manifest;
+}
+
+// A run at another DPI really is at it.
+TEST_F(StandardPagesTest, RunsAtTheDpiItWasStartedFor) {
+  const char* expected = std::getenv("QM_EXPECT_DPI");
+  EXPECT_EQ(win32::ScreenDpi(), expected ? std::atoi(expected) : 96);
 }
 
 TEST_F(StandardPagesTest, TextsFitALongTitleInTahoma) { EXPECT_EQ(CheckPages("Tahoma", ""), ""); }
