@@ -3,7 +3,7 @@
 #
 #   PREFIX/bin/quillbuild                              host build
 #   PREFIX/share/quillmere/dialogs/standard/*          host build (with translations/*.qmt)
-#   PREFIX/share/doc/quillmere/{README.md,source-format.md}   host build
+#   PREFIX/share/doc/quillmere/{README.md,source-format.md,commands.md}   host build
 #   PREFIX/share/quillmere/engine/{setup.exe,zyr.lib}  Windows build
 #
 #   cmake --install build/release --prefix PREFIX
@@ -25,5 +25,5 @@ elseif(TARGET quillbuild)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/dialogs/standard/" DESTINATION "${QM_INSTALL_DATA}/dialogs/standard"
           FILES_MATCHING PATTERN "*.dfm" PATTERN "*.zyrf" PATTERN "*.qmt")
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/source-format.md"
-          DESTINATION "${QM_INSTALL_DOC}")
+          "${PROJECT_SOURCE_DIR}/docs/commands.md" DESTINATION "${QM_INSTALL_DOC}")
 endif()

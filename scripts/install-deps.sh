@@ -21,6 +21,7 @@ packages=(
   nginx-light
   msitools
   xz-utils
+  osslsigncode openssl
 )
 
 need=()

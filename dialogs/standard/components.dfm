@@ -50,7 +50,7 @@ object ComponentsPage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Select the program features you want installed.'
       Transparent = True
@@ -76,7 +76,7 @@ object ComponentsPage: TPoolTemplate
     Left = 16
     Top = 68
     Width = 468
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 
       'Click the icon of a feature in the list below to change how it w' +
@@ -127,7 +127,7 @@ object ComponentsPage: TPoolTemplate
     Left = 16
     Top = 270
     Width = 190
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Space required:'
   end
@@ -144,7 +144,7 @@ object ComponentsPage: TPoolTemplate
     Left = 16
     Top = 290
     Width = 190
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Space available on the drive:'
   end

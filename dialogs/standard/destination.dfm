@@ -50,7 +50,7 @@ object DestinationPage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Choose the folder in which Setup will install the program.'
       Transparent = True
@@ -76,7 +76,7 @@ object DestinationPage: TPoolTemplate
     Left = 16
     Top = 76
     Width = 468
-    Height = 40
+    Height = 42
     AutoSize = False
     Caption = 
       'Setup will install $TITLE$ in the following folder. To install i' +
@@ -88,7 +88,7 @@ object DestinationPage: TPoolTemplate
     Left = 16
     Top = 128
     Width = 468
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Destination folder:'
   end
@@ -116,7 +116,7 @@ object DestinationPage: TPoolTemplate
     Left = 16
     Top = 250
     Width = 190
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Space required:'
   end
@@ -133,7 +133,7 @@ object DestinationPage: TPoolTemplate
     Left = 16
     Top = 272
     Width = 190
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Space available on the drive:'
   end

@@ -50,7 +50,7 @@ object FinishPage: TPoolTemplate
     Width = 304
     Height = 80
     AutoSize = False
-    Caption = 'Completing the $TITLE$ Setup Wizard'
+    Caption = 'Completing the Setup Wizard for $TITLE$'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -16

@@ -50,7 +50,7 @@ object LicensePage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Please read the following license agreement carefully.'
       Transparent = True
@@ -76,7 +76,7 @@ object LicensePage: TPoolTemplate
     Left = 16
     Top = 70
     Width = 468
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Press the Page Down key to see the rest of the agreement.'
   end

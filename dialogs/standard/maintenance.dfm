@@ -50,7 +50,7 @@ object MaintenancePage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Modify, repair, or remove the program.'
       Transparent = True
@@ -79,8 +79,8 @@ object MaintenancePage: TPoolTemplate
     Height = 30
     AutoSize = False
     Caption = 
-      'Welcome to the $TITLE$ Setup Wizard. Please choose what Setup sh' +
-      'ould do.'
+      'Welcome to the Setup Wizard for $TITLE$. Please choose what Setu' +
+      'p should do.'
     WordWrap = True
   end
   object ModifyRadio: TRzRadioButton
@@ -99,7 +99,7 @@ object MaintenancePage: TPoolTemplate
     Left = 34
     Top = 120
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 'Change which program features are installed.'
     WordWrap = True
@@ -119,7 +119,7 @@ object MaintenancePage: TPoolTemplate
     Left = 34
     Top = 180
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 
       'Repair installation errors: missing or damaged files, shortcuts ' +
@@ -141,7 +141,7 @@ object MaintenancePage: TPoolTemplate
     Left = 34
     Top = 240
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 'Remove $TITLE$ from your computer.'
     WordWrap = True

@@ -50,7 +50,7 @@ object ProgressPage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Please wait while Setup installs $TITLE$ on your computer.'
       Transparent = True
@@ -76,7 +76,7 @@ object ProgressPage: TPoolTemplate
     Left = 16
     Top = 100
     Width = 468
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Preparing...'
     Tag = 1

@@ -50,7 +50,7 @@ object ReadmePage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Please read the following information before you continue.'
       Transparent = True

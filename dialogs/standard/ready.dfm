@@ -50,7 +50,7 @@ object ReadyPage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Setup is ready to begin installing $TITLE$ on your computer.'
       Transparent = True
@@ -76,7 +76,7 @@ object ReadyPage: TPoolTemplate
     Left = 16
     Top = 72
     Width = 468
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Setup will install the program with the following settings:'
   end

@@ -50,7 +50,7 @@ object SetupTypePage: TPoolTemplate
       Left = 28
       Top = 28
       Width = 400
-      Height = 26
+      Height = 28
       AutoSize = False
       Caption = 'Choose the setup type that best suits your needs.'
       Transparent = True
@@ -76,7 +76,7 @@ object SetupTypePage: TPoolTemplate
     Left = 16
     Top = 72
     Width = 468
-    Height = 13
+    Height = 14
     AutoSize = False
     Caption = 'Please select a setup type.'
   end
@@ -96,7 +96,7 @@ object SetupTypePage: TPoolTemplate
     Left = 34
     Top = 120
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 
       'All program features will be installed. (Requires the most disk ' +
@@ -118,7 +118,7 @@ object SetupTypePage: TPoolTemplate
     Left = 34
     Top = 180
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 'Only the features the program needs to run will be installed.'
     WordWrap = True
@@ -138,7 +138,7 @@ object SetupTypePage: TPoolTemplate
     Left = 34
     Top = 240
     Width = 450
-    Height = 26
+    Height = 28
     AutoSize = False
     Caption = 
       'Choose which program features you want installed. Recommended fo' +

@@ -50,7 +50,7 @@ object WelcomePage: TPoolTemplate
     Width = 304
     Height = 80
     AutoSize = False
-    Caption = 'Welcome to the $TITLE$ Setup Wizard'
+    Caption = 'Welcome to the Setup Wizard for $TITLE$'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -16

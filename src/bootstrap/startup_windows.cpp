@@ -7,6 +7,7 @@
 
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/screen_dpi.h"
 #include "win32/text.h"
 
 namespace qm {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kSplashClass = "QuillmereSetupSplash";
 constexpr const char* kPreparingClass = "QuillmereSetupInit";
+// The preparing window's layout at 96 DPI; the setup is DPI-aware, so it is
+// scaled to the screen's.
 constexpr int kClientWidth = 369;
 constexpr int kClientHeight = 89;
 
@@ -136,6 +139,8 @@ struct PreparingWindow::Image {
   std::unique_ptr<Gdiplus::Image> picture;
   std::string text;
   HFONT font = nullptr;
+  int dpi = 96;
+  int Scaled(int designPixels) const { return win32::ScaledForScreen(designPixels, dpi); }
   ~Image() {
     if (font) ::DeleteObject(font);
   }
@@ -152,11 +157,12 @@ static LRESULT CALLBACK PreparingWindowProc(HWND window, UINT message, WPARAM wp
     if (image) {
       if (image->picture) {
         Gdiplus::Graphics graphics(dc);
-        graphics.DrawImage(image->picture.get(), 16, 16, 32, 32);
+        graphics.DrawImage(image->picture.get(), image->Scaled(16), image->Scaled(16), image->Scaled(32),
+                           image->Scaled(32));
       }
       HGDIOBJ old = ::SelectObject(dc, image->font ? image->font : ::GetStockObject(DEFAULT_GUI_FONT));
       ::SetBkMode(dc, TRANSPARENT);
-      RECT text = {56, 16, kClientWidth - 16, 52};
+      RECT text = {image->Scaled(56), image->Scaled(16), image->Scaled(kClientWidth - 16), image->Scaled(52)};
       ::DrawTextA(dc, image->text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
       ::SelectObject(dc, old);
     }
@@ -176,12 +182,14 @@ bool PreparingWindow::Create(const std::string& caption, const std::string& text
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
   DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;  // fixed, single border, no system menu buttons
-  RECT bounds = {0, 0, kClientWidth, kClientHeight};
+  image_->dpi = win32::ScreenDpi();
+  RECT bounds = {0, 0, image_->Scaled(kClientWidth), image_->Scaled(kClientHeight)};
   ::AdjustWindowRectEx(&bounds, style, FALSE, 0);
   window_ = ::CreateWindowExA(0, kPreparingClass, caption.c_str(), style, 0, 0, bounds.right - bounds.left,
                               bounds.bottom - bounds.top, nullptr, nullptr, Instance(), image_.get());
   if (!window_) return false;
-  progress_ = ::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 16, 56, 337, 17, window_, nullptr,
+  progress_ = ::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, image_->Scaled(16), image_->Scaled(56),
+                                image_->Scaled(337), image_->Scaled(17), window_, nullptr,
                                 Instance(), nullptr);
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;

@@ -22,6 +22,13 @@ CommandEffect CommandTable::EffectOf(std::string_view name) const {
   return it == handlers_.end() ? CommandEffect::System : it->second.effect;
 }
 
+std::vector<std::string> CommandTable::Names() const {
+  std::vector<std::string> names;
+  names.reserve(handlers_.size());
+  for (const auto& entry : handlers_) names.push_back(entry.first);
+  return names;
+}
+
 const std::vector<std::string_view>& BuiltinCommandNames() {
   static const std::vector<std::string_view> names = {
       // Control flow

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -28,6 +29,8 @@ class CommandTable {
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }
   // System for a name the table does not hold.
   CommandEffect EffectOf(std::string_view name) const;
+  // Every name the table holds, in no particular order.
+  std::vector<std::string> Names() const;
 
  private:
   struct Entry {

@@ -181,7 +181,8 @@ SCRIPT
       'Evaluate XPath Query: C:\qm-e2e-files\x.xml | item[ | R | 1' \
       'Check File Version: R | C:\windows\system32\kernel32.dll | FALSE || 1.x.2'; do
       printf '<r><item/></r>' >"$root/x.xml"
-      build bad "$(source_with "$line
+      # Values the builder refuses, built anyway: the engine itself must stop.
+      build_flags=--no-script-check build bad "$(source_with "$line
 Terminate with Exit Code: 77")"
       run bad /s
       expect_eq "$rc" 11 "a run-time error for: $line"

@@ -113,7 +113,8 @@ Terminate with Exit Code: 11')"
     build code "$(source_with 'Terminate with Exit Code: 3010')"
     run code /s
     expect_eq "$rc" 3010 "a 32-bit exit code reaches the caller"
-    build text "$(source_with 'Terminate with Exit Code: abc')"
+    # The builder refuses a code that is no number; the engine's reading is tested.
+    build_flags=--no-script-check build text "$(source_with 'Terminate with Exit Code: abc')"
     run text /s
     expect_eq "$rc" 0 "an exit code that is not a number is 0"
     ;;

@@ -98,14 +98,15 @@ SCRIPT
 case "$1" in
   iis_metabase)
     cleanup_registry
-    run_script iis_metabase <<<"$(iis_script)"
+    # The script's site index "one" is refused by the builder: the engine's answer is tested.
+    build_flags=--no-script-check run_script iis_metabase <<<"$(iis_script)"
     ;;
   iis_library)
     # IIS 7.5 as the 32-bit engine reads it: the libraries are written out and
     # called, and find no server either.
     wine reg add "$iis_key" /v MajorVersion /t REG_DWORD /d 7 /f /reg:32 >/dev/null 2>&1
     wine reg add "$iis_key" /v MinorVersion /t REG_DWORD /d 5 /f /reg:32 >/dev/null 2>&1
-    run_script iis_library <<<"$(iis_script)
+    build_flags=--no-script-check run_script iis_library <<<"$(iis_script)
 Set Variable: IIS75 |
 Get System Settings: IIS75 | 80
 CHECK: IIS75 | 0 | TRUE | 19"
@@ -116,7 +117,8 @@ CHECK: IIS75 | 0 | TRUE | 19"
     ;;
   media_center)
     cleanup_registry
-    run_script media_center <<SCRIPT
+    # An empty identifier is refused by the builder: the engine's answer is tested.
+    build_flags=--no-script-check run_script media_center <<SCRIPT
 Create Media Center: \$EXEDIR\$setup.exe | ctx | | $mc_id | E2E Title
 Set 64 Bit Mode: FALSE | FALSE | TRUE
 Create Media Center: C:\\x64.exe | | | $mc_id | E2E 64

@@ -61,7 +61,8 @@ case "$1" in
     rm -rf "$temp/zyr1" "$temp/zyr2"
     ;;
   unavailable_command)
-    build un "$(source_with 'Read Registry: HKLM | x | y | RESULT')"
+    # Parameters the builder refuses, built anyway: the engine itself must stop.
+    build_flags=--no-script-check build un "$(source_with 'Read Registry: HKLM | x | y | RESULT')"
     run un /s
     expect_eq "$rc" 11 "a command of a missing family ends the run with the run-time error code"
     ;;

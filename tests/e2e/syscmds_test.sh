@@ -31,10 +31,14 @@ Create User: qmuser | | | Pw-Secret-4711 | FALSE | FALSE | FALSE | | qmgroup
 Delete Group: qmgroup |
 Delete User: qmuser |
 Create Share: C:\windows | QMSHARE | Test share
-Create Share: C:\windows|SOMESERVER | QMSHARE2 |
+Create Share:
+  | C:\windows|SOMESERVER
+  | QMSHARE2
+  |
 Create Share: No Such Printer,winspool | QMPRINT |
 Delete Share: QMSHARE
-Delete Share: QMPRINT|
+Delete Share:
+  | QMPRINT|
 Set Variable: AFTER | reached
 CHECK: AFTER | 0 | reached | 10
 SCRIPT
@@ -103,8 +107,10 @@ Terminate with Exit Code: $passed")" "$support"
     # Without the framework every tool version is missing; quoting is refused.
     run_script dotnet <<'SCRIPT'
 Register Assembly: C:\App\Acme.dll
-Register Assembly: Acme.Core, Version=1.0.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef|FALSE|TRUE
-Generate Native Images: C:\App\Acme.dll|FALSE
+Register Assembly:
+  | Acme.Core, Version=1.0.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef|FALSE|TRUE
+Generate Native Images:
+  | C:\App\Acme.dll|FALSE
 Run .NET Installer Class: C:\App\Acme.dll | TRUE
 Remove Assemblies
 Set 64 Bit Mode: FALSE | FALSE | TRUE

@@ -212,7 +212,8 @@ CHECK: N | 0 |  | 89
 SCRIPT
     ;;
   system_info)
-    run_script sysinfo <<'SCRIPT'
+    # Setting 91 does not exist: the builder refuses it, the engine answers empty.
+    build_flags=--no-script-check run_script sysinfo <<'SCRIPT'
 Get System Settings: ISNT | 18
 CHECK: ISNT | 0 | TRUE | 90
 Get System Settings: WOW | 65
@@ -257,7 +258,8 @@ SCRIPT
     done
     ;;
   bad_code)
-    build badcode "$(source_with 'Get System Settings: OUT | eighteen
+    # The builder refuses such a code; the engine's own reading is tested.
+    build_flags=--no-script-check build badcode "$(source_with 'Get System Settings: OUT | eighteen
 Terminate with Exit Code: 77')"
     run badcode /s
     expect_eq "$rc" 11 "a setting code that is no number is a run-time error"

@@ -290,7 +290,7 @@ TEST_F(TranslatedBuild, ASupportFolderCannotHoldTheFilesTheBuildWrites) {
 TEST_F(TranslatedBuild, LanguagesWithoutEngineTextsKeepThemEnglishWithAWarning) {
   ASSERT_EQ(Build(Source(kGerman, kFrench) + "[translation Italian]\n" + "Install now? = Installare?\nGood day = Buongiorno\n"
                   "Main Program = Programma\nThe program = Il programma\n"
-                  "Welcome to the $TITLE$ Setup Wizard = Benvenuti\n"
+                  "Welcome to the Setup Wizard for $TITLE$ = Benvenuti\n"
                   "The wizard will install $TITLE$ on your computer.$NEWLINE$$NEWLINE$It is recommended that you close all other "
                   "applications before continuing.$NEWLINE$$NEWLINE$Click Next to continue, or Cancel to exit Setup. = Testo\n"
                   "< &Back = < &Indietro\n&Next > = &Avanti >\nCancel = Annulla\n"),

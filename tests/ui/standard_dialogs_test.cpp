@@ -145,6 +145,17 @@ TEST_P(StandardDialogsTest, RulesNameExistingControlsAndProperties) {
   }
 }
 
+// Many products are named "... Setup": a caption that puts the title before
+// "Setup" reads "Quillmere First Setup Setup Wizard" for them.
+TEST_P(StandardDialogsTest, NoTextPutsTheTitleBeforeTheWordSetup) {
+  root_.walk([&](const Object& object, int) {
+    for (const char* property : {"Caption", "Text"}) {
+      std::string text = object.get_string(property);
+      EXPECT_EQ(text.find("$TITLE$ Setup"), std::string::npos) << object.name << ": " << text;
+    }
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, StandardDialogsTest, ::testing::ValuesIn(kPages));
 
 // What binds each page to the script: the controls with a role or a variable.

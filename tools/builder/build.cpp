@@ -11,6 +11,7 @@
 #include "builder/file_catalog.h"
 #include "builder/file_groups.h"
 #include "builder/output_folder.h"
+#include "builder/parameter_check.h"
 #include "builder/resource_archive.h"
 #include "builder/script_check.h"
 #include "builder/source_parser.h"
@@ -133,7 +134,8 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   ApplyDefines(setup, o.defines);
   ScriptSections sections = CompileScript(setup, problems);
   qm::TVariableManager symbols;
-  DiagnosticList unchecked;  // the engine's verdict when the check is off
+  DiagnosticList unchecked;  // the checks' verdict when they are off
+  std::vector<Diagnostic> parameterWarnings = CheckParameters(setup, o.checkScript ? problems : unchecked);
   const bool accepted = CheckScript(setup, parsed, o.checkScript ? problems : unchecked, symbols);
   ProjectFiles files;
   if (o.scriptOnly.empty()) {
@@ -143,8 +145,8 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
   problems.ThrowIfAny();
 
   const std::string script = RenderScript(sections);
-  std::vector<Diagnostic> warnings;
-  if (accepted) warnings = DisabledBranchWarnings(setup);
+  std::vector<Diagnostic> warnings = std::move(parameterWarnings);
+  if (accepted) Append(warnings, DisabledBranchWarnings(setup));
   if (!o.scriptOnly.empty()) {
     warnings = Settle(std::move(warnings), o.warningsAsErrors);
     WriteFileAtomically(o.scriptOnly, script);
@@ -181,6 +183,11 @@ std::vector<Diagnostic> Build(const BuildOptions& o, BuildSummary* summary) {
     done.web.bytes += block.size;
   }
   out.WriteFile(done.program, stub + RenderScript(sections));
+  if (o.signing.enabled()) {
+    SigningOptions signing = o.signing;
+    if (signing.description.empty()) signing.description = setup.project.title.text;
+    SignProgram(out.Staged(done.program).string(), signing);
+  }
   done.archived = WriteResourceArchive(files.supportFolder, out.Stage(done.archive), dialogs.files, o.progress);
   done.archiveSize = fs::file_size(out.Staged(done.archive));
   if (translations.languageTable.empty())

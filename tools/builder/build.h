@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/build_progress.h"
+#include "builder/code_signing.h"
 #include "builder/compiler_variables.h"
 #include "builder/diagnostics.h"
 
@@ -32,6 +33,7 @@ struct BuildOptions {
   // Off only to build a script the engine will reject, for testing the engine's own check.
   bool checkScript = true;
   bool warningsAsErrors = false;  // --werror
+  SigningOptions signing;         // --sign: the setup program is signed before anything is moved into place
   ProgressFn progress;            // told about the long steps, when set
 };
 

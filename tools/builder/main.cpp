@@ -42,8 +42,14 @@ constexpr const char* kUsage =
     "  --stub FILE          the engine stub (default: the tool chain's)\n"
     "  --zyr FILE           the archive library (default: the tool chain's)\n"
     "  --dialogs DIR        the standard wizard pages (default: the tool chain's)\n"
-    "  --no-script-check    do not stop at script errors the setup will reject\n"
-    "                       (for testing the engine's own check)\n"
+    "  --no-script-check    do not stop at script errors the setup will reject or\n"
+    "                       parameters the check refuses (for testing the engine)\n"
+    "  --sign CERT          sign NAME.exe with osslsigncode: CERT is a PKCS#12 file\n"
+    "                       (.p12, .pfx) or a PEM certificate with --sign-key\n"
+    "  --sign-key KEY       the PEM private key of a PEM certificate\n"
+    "  --sign-password-file FILE\n"
+    "                       the key's password (else QUILLBUILD_SIGN_PASSWORD)\n"
+    "  --timestamp URL      time-stamp the signature at this RFC 3161 server\n"
     "  --version            print the version and the tool chain in use\n";
 
 int Usage(const std::string& problem) {
@@ -142,6 +148,14 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (arg == "--no-script-check") {
       o.checkScript = false;
+    } else if (arg == "--sign") {
+      ok = value(o.signing.certificate);
+    } else if (arg == "--sign-key") {
+      ok = value(o.signing.key);
+    } else if (arg == "--sign-password-file") {
+      ok = value(o.signing.passwordFile);
+    } else if (arg == "--timestamp") {
+      ok = value(o.signing.timestampUrl);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else if (o.source.empty()) {
@@ -161,6 +175,9 @@ int main(int argc, char** argv) {
   }
 
   if (o.source.empty()) return Usage("no source given");
+  if (!o.signing.enabled() && (!o.signing.key.empty() || !o.signing.passwordFile.empty() || !o.signing.timestampUrl.empty()))
+    return Usage("--sign-key, --sign-password-file and --timestamp go with --sign");
+  if (o.signing.enabled() && !o.scriptOnly.empty()) return Usage("--sign signs a setup program: not with --script-only");
   o.stub = toolchain.stub.string();
   o.zyr = toolchain.zyr.string();
   o.dialogsFolder = toolchain.dialogs.string();

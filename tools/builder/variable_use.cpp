@@ -1,11 +1,11 @@
 #include "builder/variable_use.h"
 
-#include <array>
 #include <cctype>
 #include <unordered_set>
 
 #include "builder/command_names.h"
 #include "script/comma_text.h"
+#include "script/command_parameters.h"
 #include "script/text.h"
 
 namespace qm::builder {
@@ -16,30 +16,6 @@ using NameSet = std::unordered_set<std::string, NoCaseHash, NoCaseEqual>;
 
 // The marker between a Set Variable's name and its persist flag.
 constexpr std::string_view kPersistMarker = "$KUVO$KUVO$";
-
-struct Written {
-  std::string_view command;
-  std::array<size_t, 2> parameters;  // 0: none
-};
-
-// Per command, the parameters that name a variable it writes.
-constexpr Written kWritten[] = {
-    {"Set Variable", {1}},           {"Localization Variable", {1}},  {"Get Environment", {2}},
-    {"Get Temporary File", {1}},     {"Parse String", {3, 4}},        {"Replace String", {1}},
-    {"Convert Case", {1}},           {"Convert Path", {1}},           {"Extract Path", {1}},
-    {"Mathematics", {4}},            {"Evaluate Expression", {2}},    {"Does File/Folder Exist", {1}},
-    {"Find All Files", {4}},         {"Get File Version", {2}},       {"Check File Version", {1}},
-    {"Check Disk Space", {1}},       {"Read from Text File", {2, 3}}, {"Read Registry", {1}},
-    {"Check Registry", {1}},         {"Get INI File Settings", {1}},  {"Get XML File Settings", {1}},
-    {"Evaluate XPath Query", {3}},   {"Run Program", {5}},            {"Run Program As", {8}},
-    {"Run Light Mode Setup", {2}},   {"Check Process", {2}},          {"Terminate Process", {2}},
-    {"Check Service", {3}},          {"Get Component State", {2}},    {"Get Component Space", {2}},
-    {"Display Dialog", {2}},         {"MessageBox", {5}},             {"Is MSI Setup Installed", {2}},
-    {"Extract 7Zip Archive", {3}},   {"Get System Settings", {1}},    {"Get Folder Location", {1}},
-    {"Get OS or SP Level", {1}},     {"Get IIS Site List", {1}},      {"Get IIS Site Index", {2}},
-    {"Get IIS Property", {6}},       {"IIS Anonymous User", {1}},     {"Register Library", {3}},
-    {"System Restore", {3}},         {"For Each", {1}},
-};
 
 // The variable a written parameter names: a Set Variable's name before its persist
 // marker, without the dollar signs that may enclose it.
@@ -59,12 +35,8 @@ bool LooksLikeVariableName(std::string_view name) {
 }  // namespace
 
 std::vector<size_t> WrittenParameters(std::string_view command) {
-  std::vector<size_t> out;
-  for (const Written& w : kWritten)
-    if (w.command == command)
-      for (size_t k : w.parameters)
-        if (k != 0) out.push_back(k);
-  return out;
+  const qm::CommandSpec* spec = qm::FindCommandSpec(command);
+  return spec ? qm::SetVariableParameters(*spec) : std::vector<size_t>{};
 }
 
 std::vector<std::string> UnsetReferences(std::string_view text, const std::function<bool(std::string_view)>& isSet) {

@@ -6,6 +6,7 @@
 #include "ui/retry/retry_forms.h"
 #include "ui/wizard/dialog_port.h"
 #include "win32/modal_loop.h"
+#include "win32/screen_dpi.h"
 
 namespace qm::ui {
 
@@ -16,10 +17,7 @@ constexpr UINT_PTR kAnswerTimer = 1;
 
 std::atomic<unsigned> formTimeout{kRetryFormTimeoutMs};
 
-HFONT CreateFormFont() {
-  HDC screen = ::GetDC(nullptr);
-  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
+HFONT CreateFormFont(int dpi) {
   return ::CreateFontA(-::MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
@@ -84,7 +82,10 @@ void FixedForm::Create(HWND owner) {
   RegisterFormClass();
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame = {0, 0, design_.client.cx, design_.client.cy};
+  // Designed at 96 DPI, laid out for the screen's.
+  const int dpi = win32::ScreenDpi();
+  auto scaled = [dpi](int designPixels) { return win32::ScaledForScreen(designPixels, dpi); };
+  RECT frame = {0, 0, scaled(design_.client.cx), scaled(design_.client.cy)};
   ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
   // Centred on the owner, or on the screen without one.
@@ -97,7 +98,7 @@ void FixedForm::Create(HWND owner) {
   if (!window_) return;
   ::SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure));
-  font_ = CreateFormFont();
+  font_ = CreateFormFont(dpi);
   white_ = ::CreateSolidBrush(RGB(255, 255, 255));
 
   bool firstRadio = true;
@@ -134,9 +135,13 @@ void FixedForm::Create(HWND owner) {
         break;
       }
     }
-    HWND child = ::CreateWindowExA(0, cls, item.text.c_str(), itemStyle, item.at.left, item.at.top, item.at.right,
-                                   item.at.bottom, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)),
-                                   ::GetModuleHandleA(nullptr), nullptr);
+    // Pictures keep the size of their icon.
+    bool icon = picture != nullptr;
+    HWND child = ::CreateWindowExA(0, cls, item.text.c_str(), itemStyle, scaled(item.at.left), scaled(item.at.top),
+                                   icon ? item.at.right : scaled(item.at.right),
+                                   icon ? item.at.bottom : scaled(item.at.bottom), window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), ::GetModuleHandleA(nullptr),
+                                   nullptr);
     if (!child) continue;
     ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (picture) ::SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
@@ -252,7 +257,8 @@ int ShowFixedForm(const FormDesign& design, std::vector<std::string>& edits, int
 void SetFixedFormTimeout(unsigned ms) { formTimeout = ms; }
 
 SIZE MeasureFormText(const std::string& text, int width) {
-  HFONT font = CreateFormFont();
+  // In the pixels of the designs, which the form scales to the screen.
+  HFONT font = CreateFormFont(96);
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, font);
   RECT r = {0, 0, width, 0};

@@ -54,7 +54,8 @@ int ShowFixedForm(const FormDesign& design, std::vector<std::string>& edits, int
 // How long a form that answers itself waits (tests shorten it).
 void SetFixedFormTimeout(unsigned ms);
 
-// The size text takes in the forms' font when it wraps at width pixels.
+// The size text takes in the forms' font when it wraps at width pixels, both in
+// the pixels of a design (96 DPI).
 SIZE MeasureFormText(const std::string& text, int width);
 
 }  // namespace qm::ui

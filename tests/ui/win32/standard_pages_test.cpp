@@ -1,11 +1,15 @@
 // The standard wizard pages under Wine, shown with a product title of 60
 // characters, in the designed font (Tahoma) and in the font a system without
 // Tahoma falls back to: every text a page shows must fit its control, wrapped
-// where the control wraps. Each page is kept as a screenshot both ways.
+// where the control wraps. Each page is kept as a screenshot both ways. CTest
+// runs the test again at 144 and 192 DPI (at_dpi.sh): the setup is DPI-aware
+// and lays its pages out for the screen, so they must fit there as well; those
+// pictures carry the DPI in their names.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +23,7 @@
 #include "ui/forms/form_reader.h"
 #include "ui/host/wizard_dialogs.h"
 #include "ui/wizard/dialog_port.h"
+#include "win32/screen_dpi.h"
 #include "wizard_driver.h"
 
 namespace qm::ui {
@@ -133,7 +138,8 @@ class StandardPagesTest : public ::testing::Test {
         std::string why = Misfit(control, object);
         if (!why.empty()) misfits += std::string(name) + "." + object.name + ": " + why + "\n";
       });
-      SaveScreenshot(page, std::string("long-title-") + name + shotSuffix);
+      int dpi = win32::ScreenDpi();
+      SaveScreenshot(page, std::string("long-title-") + name + shotSuffix + (dpi == 96 ? "" : "-" + std::to_string(dpi) + "dpi"));
       CurrentDialogPort()->HideCurrent();
       CurrentDialogPort()->Release(id);
     }
@@ -144,6 +150,25 @@ class StandardPagesTest : public ::testing::Test {
   std::string support_;
   std::unique_ptr<DialogSystem> dialogs_;
 };
+
+// The engine's manifest (which this test carries as setup.exe does) declares
+// the setup DPI-aware, so that Windows does not stretch its windows as a bitmap.
+// Wine treats every program as DPI-aware whatever its manifest says, so the
+// manifest itself is what can be checked here.
+TEST_F(StandardPagesTest, CarriesAManifestThatDeclaresDpiAwareness) {
+  HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = ::LoadResource(nullptr, found);
+  std::string manifest(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found));
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">system</dpiAwareness>"), std::string::npos) << manifest;
+}
+
+// A run at another DPI really is at it.
+TEST_F(StandardPagesTest, RunsAtTheDpiItWasStartedFor) {
+  const char* expected = std::getenv("QM_EXPECT_DPI");
+  EXPECT_EQ(win32::ScreenDpi(), expected ? std::atoi(expected) : 96);
+}
 
 TEST_F(StandardPagesTest, TextsFitALongTitleInTahoma) { EXPECT_EQ(CheckPages("Tahoma", ""), ""); }
 
