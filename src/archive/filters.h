@@ -41,6 +41,61 @@ class Arm64Filter : public Filter {
   uint32_t pc_;
 };
 
+// The branch converters of other processors: each found the branch (or
+// address-forming) instructions of its processor and made their relative targets
+// absolute. pc_ is the stream position of the first byte not yet decoded, plus
+// the start offset the coder properties may give.
+class BranchFilter : public Filter {
+ public:
+  explicit BranchFilter(uint32_t startOffset) : pc_(startOffset) {}
+
+ protected:
+  uint32_t pc_;
+};
+
+// ARM (32-bit): BL instructions, a 24-bit word offset from pc + 8.
+class ArmFilter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
+// ARM Thumb: the BL pair of halfwords, a 22-bit halfword offset from pc + 4.
+class ArmThumbFilter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
+// PowerPC (big-endian): "bl" (opcode 18 with AA=0, LK=1).
+class PowerPcFilter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
+// SPARC: CALL instructions whose displacement fits in 22 bits.
+class SparcFilter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
+// IA-64: the IP-relative branch slots of 16-byte instruction bundles.
+class Ia64Filter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
+// RISC-V: JAL with rd = ra, and AUIPC paired with the instruction after it
+// that completes the address (the pair was stored in a swapped form).
+class RiscVFilter : public BranchFilter {
+ public:
+  using BranchFilter::BranchFilter;
+  size_t decode(uint8_t* data, size_t size) override;
+};
+
 // Delta: each byte was replaced by its difference to the byte `distance` before.
 class DeltaFilter : public Filter {
  public:

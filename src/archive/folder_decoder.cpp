@@ -36,10 +36,10 @@ std::string MethodName(uint64_t method) {
       {method::kCopy, "Copy"},      {method::kDelta, "Delta"},       {method::kArm64, "ARM64"},
       {method::kLzma2, "LZMA2"},    {method::kLzma, "LZMA"},         {method::kBcjX86, "BCJ"},
       {method::kBcj2, "BCJ2"},      {method::kDeflate, "Deflate"},   {method::kAes, "7zAES"},
-      {0x0B, "RISCV"},              {0x020302, "Swap2"},             {0x020304, "Swap4"},
-      {0x03030205, "PPC"},          {0x03030401, "IA64"},            {0x03030501, "ARM"},
-      {0x03030701, "ARMT"},         {0x03030805, "SPARC"},           {0x030401, "PPMD"},
-      {0x040109, "Deflate64"},      {0x040202, "BZip2"},             {0x04F71101, "Zstandard"},
+      {method::kRiscV, "RISCV"},    {0x020302, "Swap2"},             {0x020304, "Swap4"},
+      {method::kPowerPc, "PPC"},    {method::kIa64, "IA64"},         {method::kArm, "ARM"},
+      {method::kArmThumb, "ARMT"},  {method::kSparc, "SPARC"},       {method::kPpmd, "PPMD"},
+      {0x040109, "Deflate64"},      {method::kBzip2, "BZip2"},       {0x04F71101, "Zstandard"},
   };
   char hex[24];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(method));
@@ -48,6 +48,21 @@ std::string MethodName(uint64_t method) {
   }
   return std::string("method ") + hex;
 }
+
+namespace {
+
+// The optional start offset of a branch converter: the stream position its
+// first byte had when it was converted, a multiple of the instruction size.
+uint32_t StartOffset(const Coder& coder, uint32_t alignment) {
+  const std::vector<uint8_t>& p = coder.properties;
+  if (p.empty()) return 0;
+  if (p.size() != 4) Fail(ErrorKind::BadArchive, "Invalid " + MethodName(coder.method) + " coder properties");
+  const uint32_t start = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  if (start % alignment != 0) Fail(ErrorKind::BadArchive, "Invalid " + MethodName(coder.method) + " start offset");
+  return start;
+}
+
+}  // namespace
 
 FolderDecoder::FolderDecoder(RandomAccessFile& file, const StreamsInfo& streams, size_t folderIndex,
                              const ReaderLimits& limits, KeySource* keys)
@@ -130,16 +145,20 @@ InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
     case method::kBcjX86:
       if (!props.empty()) Fail(ErrorKind::UnsupportedMethod, "BCJ with a start offset is not supported");
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<X86Filter>()));
-    case method::kArm64: {
-      uint32_t start = 0;
-      if (props.size() == 4) {
-        start = props[0] | (props[1] << 8) | (props[2] << 16) | (static_cast<uint32_t>(props[3]) << 24);
-        if (start & 3) Fail(ErrorKind::BadArchive, "Invalid ARM64 start offset");
-      } else if (!props.empty()) {
-        Fail(ErrorKind::BadArchive, "Invalid ARM64 coder properties");
-      }
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(start)));
-    }
+    case method::kArm64:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(StartOffset(coder, 4))));
+    case method::kArm:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<ArmFilter>(StartOffset(coder, 4))));
+    case method::kArmThumb:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<ArmThumbFilter>(StartOffset(coder, 2))));
+    case method::kPowerPc:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<PowerPcFilter>(StartOffset(coder, 4))));
+    case method::kSparc:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<SparcFilter>(StartOffset(coder, 4))));
+    case method::kIa64:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Ia64Filter>(StartOffset(coder, 16))));
+    case method::kRiscV:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<RiscVFilter>(StartOffset(coder, 2))));
     case method::kDelta:
       if (props.size() != 1) Fail(ErrorKind::BadArchive, "Invalid Delta coder properties");
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));

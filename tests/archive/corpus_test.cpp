@@ -26,6 +26,8 @@ const CorpusCase kCorpus[] = {
     {"plain_headers", ""},    {"bcj", ""},                {"bcj2", ""},         {"bcj2_nonsolid", ""},
     {"arm64", ""},            {"delta", ""},              {"aes_data", "Secret"}, {"aes_headers", "Secret"},
     {"aes_bcj2", "Secret"},   {"aes_nonsolid", "Secret"}, {"only_empty", ""},
+    {"arm", ""},              {"armt", ""},               {"ppc", ""},          {"sparc", ""},
+    {"ia64", ""},             {"riscv", ""},
 };
 
 class CorpusTest : public ::testing::Test {
