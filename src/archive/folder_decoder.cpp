@@ -6,6 +6,7 @@
 
 #include "archive/archive_error.h"
 #include "archive/bcj2_stream.h"
+#include "archive/bzip2_decoder.h"
 #include "archive/deflate_stream.h"
 #include "archive/filters.h"
 #include "archive/lzma_stream.h"
@@ -164,6 +165,8 @@ InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));
     case method::kDeflate:
       return adopt(std::make_unique<DeflateStream>(single(), unpackSize));
+    case method::kBzip2:
+      return adopt(std::make_unique<Bzip2Stream>(single(), unpackSize));
     case method::kBcj2: {
       if (coder.numInStreams != 4) Fail(ErrorKind::BadArchive, "Wrong input count for BCJ2");
       InStream& main = buildInput(firstIn_[ci], depth);

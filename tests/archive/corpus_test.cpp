@@ -27,7 +27,8 @@ const CorpusCase kCorpus[] = {
     {"arm64", ""},            {"delta", ""},              {"aes_data", "Secret"}, {"aes_headers", "Secret"},
     {"aes_bcj2", "Secret"},   {"aes_nonsolid", "Secret"}, {"only_empty", ""},
     {"arm", ""},              {"armt", ""},               {"ppc", ""},          {"sparc", ""},
-    {"ia64", ""},             {"riscv", ""},
+    {"ia64", ""},             {"riscv", ""},              {"bzip2", ""},        {"bzip2_blocks", ""},
+    {"bzip2_solid_blocks", ""},
 };
 
 class CorpusTest : public ::testing::Test {
