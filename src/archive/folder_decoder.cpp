@@ -10,6 +10,7 @@
 #include "archive/deflate_stream.h"
 #include "archive/filters.h"
 #include "archive/lzma_stream.h"
+#include "archive/ppmd_decoder.h"
 
 namespace qm::archive {
 
@@ -165,6 +166,16 @@ InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));
     case method::kDeflate:
       return adopt(std::make_unique<DeflateStream>(single(), unpackSize));
+    case method::kPpmd: {
+      const PpmdProperties pp = ParsePpmdProperties(props.data(), props.size());
+      // The model's memory is not cut to the output's size: encoder and decoder
+      // must run out of it at the same moment.
+      if (pp.memorySize > limits_.maxWindow) {
+        Fail(ErrorKind::OutOfMemory, "The PPMd model of " + std::to_string(pp.memorySize >> 20) +
+                                         " MiB is larger than this process can hold");
+      }
+      return adopt(std::make_unique<PpmdStream>(single(), pp, unpackSize));
+    }
     case method::kBzip2:
       return adopt(std::make_unique<Bzip2Stream>(single(), unpackSize));
     case method::kBcj2: {

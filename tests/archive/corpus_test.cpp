@@ -28,7 +28,8 @@ const CorpusCase kCorpus[] = {
     {"aes_bcj2", "Secret"},   {"aes_nonsolid", "Secret"}, {"only_empty", ""},
     {"arm", ""},              {"armt", ""},               {"ppc", ""},          {"sparc", ""},
     {"ia64", ""},             {"riscv", ""},              {"bzip2", ""},        {"bzip2_blocks", ""},
-    {"bzip2_solid_blocks", ""},
+    {"bzip2_solid_blocks", ""}, {"ppmd", ""},           {"ppmd_o2", ""},      {"ppmd_o8_tight", ""},
+    {"ppmd_o16", ""},         {"ppmd_o32_tight", ""},
 };
 
 class CorpusTest : public ::testing::Test {
