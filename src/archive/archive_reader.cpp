@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/archive_error.h"
+#include "archive/archive_start.h"
 #include "archive/header_parser.h"
 #include "archive/text_encoding.h"
 
@@ -153,6 +154,10 @@ std::vector<uint8_t> ArchiveReader::decodeHeaderFolder(StreamsInfo& streams) {
 }
 
 void ArchiveReader::readHeaders() {
+  // A self-extracting program: everything is read relative to where the
+  // archive starts.
+  const uint64_t archiveStart = FindArchiveStart(*file_, limits_.maxHeaderSize);
+  if (archiveStart != 0) file_ = std::make_unique<FileTail>(std::move(file_), archiveStart);
   uint8_t start[kSignatureHeaderSize];
   if (file_->readAt(0, start, sizeof start) != sizeof start) Fail(ErrorKind::BadArchive, "The file is not a 7z archive");
   const SignatureHeader sig = ParseSignatureHeader(start, sizeof start);

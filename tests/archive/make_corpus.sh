@@ -141,11 +141,10 @@ make ia64 isa_ia64 -mf=IA64
 make riscv isa_riscv -mf=RISCV
 make bzip2 mixed -m0=BZip2
 make bzip2_blocks large -m0=BZip2:d=100k -mmt=2
-make bzip2_solid_blocks large -m0=BZip2:d=100k:pass=2 -mmt=1
 make ppmd mixed -m0=PPMd
-make ppmd_o2 large -m0=PPMd:o=2:mem=1m
+make ppmd_o2 mixed -m0=PPMd:o=2:mem=1m
 make ppmd_o8_tight large -m0=PPMd:o=8:mem=1m
-make ppmd_o16 large -m0=PPMd:o=16:mem=64m
+make ppmd_o16 mixed -m0=PPMd:o=16:mem=64m
 make ppmd_o32_tight mixed -m0=PPMd:o=32:mem=2m
 make aes_data mixed -pSecret
 make aes_headers mixed -pSecret -mhe=on
@@ -154,9 +153,46 @@ make aes_nonsolid mixed -pSecret -ms=off
 make only_empty onlyempty
 make unicode_names unicode
 
+# Raw coder streams for the decoder tests: BZip2 streams (several blocks; two
+# streams to be joined), and PPMd folders in archives with plain headers, whose
+# packed data runs from byte 32 to the header.
+mkdir -p "$out/raw/in"
+head -c 400000 "$in/large/mixed.dat" > "$out/raw/in/sample.dat"
+text_lines 3000 > "$out/raw/in/second.txt"
+(cd "$out/raw/in" && "$sevenzip" a -bd -bso0 -bsp0 -tbzip2 -mx=1 "$out/raw/sample.bz2" sample.dat &&
+  "$sevenzip" a -bd -bso0 -bsp0 -tbzip2 -mx=5 "$out/raw/second.bz2" second.txt)
+for model in "2 64k" "6 1m" "16 256k" "32 16m"; do
+  set -- $model
+  (cd "$out/raw/in" && "$sevenzip" a -bd -bso0 -bsp0 -mhc=off -m0=PPMd:o=$1:mem=$2 "$out/raw/ppmd_o$1.7z" sample.dat)
+done
+
+# Self-extracting programs: a stub (program bytes), then the archive. In the
+# first, a signature whose start header is damaged comes before the archive's;
+# 7zz skips it too (-t7z: 7zz searches for the signature only when told the
+# type or when the name ends in .exe). The second (not for 7zz, which trusts
+# them) adds signatures with intact start headers that lead nowhere: a next
+# header beyond the end of the file, and one that fails its CRC.
+mkdir -p "$out/sfx"
+stub() { head -c "$1" /bin/ls; }
+{
+  stub 70000
+  printf '7z\274\257\047\034\000\004damaged start header....'
+  stub 3333
+  cat "$out/archives/lzma2_solid.7z"
+} > "$out/archives/sfx.7z"
+{
+  stub 70000
+  printf '7z\274\257\047\034\000\004damaged start header....'
+  head -c 32 "$out/archives/bzip2_blocks.7z"
+  stub 5000
+  head -c 32 "$out/archives/copy.7z"
+  stub 3333
+  cat "$out/archives/lzma2_solid.7z"
+} > "$out/sfx/decoys.exe"
+
 for archive in "$out"/archives/*.7z; do
   name=$(basename "$archive" .7z)
-  "$sevenzip" x -bd -bso0 -bsp0 -pSecret -o"$out/expected/$name" "$archive"
+  "$sevenzip" x -t7z -bd -bso0 -bsp0 -pSecret -o"$out/expected/$name" "$archive"
 done
 
 # --- hostile names -----------------------------------------------------------
