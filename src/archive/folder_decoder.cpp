@@ -21,9 +21,11 @@ ReaderLimits ReaderLimits::ForThisProcess() {
     // caller's own memory: a 1 GiB window is the most worth trying.
     limits.maxWindow = uint64_t{1} << 30;
     limits.maxHeaderSize = uint64_t{256} << 20;
+    limits.parallelMemory = uint64_t{512} << 20;
   } else {
     limits.maxWindow = uint64_t{4} << 30;
     limits.maxHeaderSize = uint64_t{1} << 30;
+    limits.parallelMemory = uint64_t{2} << 30;
   }
   limits.maxKeyCyclesPower = 24;
   return limits;
@@ -65,6 +67,29 @@ uint32_t StartOffset(const Coder& coder, uint32_t alignment) {
 }
 
 }  // namespace
+
+uint64_t FolderMemory(const Folder& folder, const ReaderLimits& limits) {
+  // Buffers between the coders and towards the reader.
+  uint64_t total = uint64_t{1} << 20;
+  uint32_t out = 0;
+  for (const Coder& c : folder.coders) {
+    const uint64_t size = out < folder.unpackSizes.size() ? folder.unpackSizes[out] : 0;
+    out += c.numOutStreams;
+    const std::vector<uint8_t>& p = c.properties;
+    uint64_t dict = 0;
+    if (c.method == method::kLzma && p.size() >= 5) {
+      dict = p[1] | (p[2] << 8) | (p[3] << 16) | (static_cast<uint64_t>(p[4]) << 24);
+    } else if (c.method == method::kLzma2 && p.size() == 1 && p[0] <= 40) {
+      dict = Lzma2DictionarySize(p[0]);
+    } else if (c.method == method::kPpmd && p.size() == 5) {
+      total += p[1] | (p[2] << 8) | (p[3] << 16) | (static_cast<uint64_t>(p[4]) << 24);
+    } else if (c.method == method::kBzip2) {
+      total += uint64_t{6} << 20;
+    }
+    total += std::min({dict, size, limits.maxWindow});
+  }
+  return total;
+}
 
 FolderDecoder::FolderDecoder(RandomAccessFile& file, const StreamsInfo& streams, size_t folderIndex,
                              const ReaderLimits& limits, KeySource* keys)

@@ -29,7 +29,7 @@ const CorpusCase kCorpus[] = {
     {"arm", ""},              {"armt", ""},               {"ppc", ""},          {"sparc", ""},
     {"ia64", ""},             {"riscv", ""},              {"bzip2", ""},        {"bzip2_blocks", ""},
     {"ppmd", ""},           {"ppmd_o2", ""},      {"ppmd_o8_tight", ""},
-    {"ppmd_o16", ""},         {"ppmd_o32_tight", ""},     {"sfx", ""},
+    {"ppmd_o16", ""},         {"ppmd_o32_tight", ""},     {"sfx", ""},          {"many_blocks", ""},
 };
 
 class CorpusTest : public ::testing::Test {

@@ -103,6 +103,12 @@ mkdir -p "$in/large"
 { text_lines 40000; random_bytes 200000 4; text_lines 20000; } > "$in/large/mixed.dat"
 random_bytes 1000000 5 > "$in/large/incompressible.bin"
 
+# Many files, for archives of several independent folders.
+mkdir -p "$in/many"
+for n in 01 02 03 04 05 06 07 08 09 10 11 12; do
+  { text_lines 3000 | sed "s/^/$n /"; random_bytes 20000 "1$n"; } > "$in/many/part$n.dat"
+done
+
 mkdir -p "$in/onlyempty/sub"
 : > "$in/onlyempty/zero.txt"
 
@@ -139,6 +145,7 @@ make ppc isa_ppc -mf=PPC
 make sparc isa_sparc -mf=SPARC
 make ia64 isa_ia64 -mf=IA64
 make riscv isa_riscv -mf=RISCV
+make many_blocks many -m0=LZMA2:d=256k -ms=600k
 make bzip2 mixed -m0=BZip2
 make bzip2_blocks large -m0=BZip2:d=100k -mmt=2
 make ppmd mixed -m0=PPMd
