@@ -79,7 +79,8 @@ class Run {
   }
 
   std::unique_ptr<EntryWriter> open(size_t entry) {
-    Request request{entry};
+    Request request;
+    request.entry = entry;
     std::unique_lock<std::mutex> lock(mutex_);
     if (stop_) throw Stopped();
     requests_.push_back(&request);
@@ -148,7 +149,7 @@ class Run {
 
  private:
   struct Request {
-    size_t entry;
+    size_t entry = 0;
     std::unique_ptr<EntryWriter> writer;
     bool opened = false;
     bool answered = false;
