@@ -157,9 +157,13 @@ Bzip2Decoder::~Bzip2Decoder() = default;
 bool Bzip2Decoder::startStream(const uint8_t* h) {
   if (h[0] != 'B' || h[1] != 'Z' || h[2] != 'h' || h[3] < '1' || h[3] > '9') return false;
   blockSizeMax_ = (h[3] - '0') * 100000u;
-  // The largest block size at once: a later stream may use it.
-  if (tt_.size() < 900000) tt_.resize(900000);
   streamCrc_ = 0;
+  blockLeft_ = repeat_ = 0;
+  inBlock_ = false;
+  if (ttSize_ < blockSizeMax_) {
+    tt_.reset(new uint32_t[blockSizeMax_]);
+    ttSize_ = blockSizeMax_;
+  }
   return true;
 }
 
@@ -244,7 +248,7 @@ Bzip2Decoder::Result Bzip2Decoder::decodeBlock(const uint8_t* data, size_t size,
   // The symbols: runs of the list's first byte (RUNA/RUNB digits of a bijective
   // base-2 count), list positions, and the end of the block.
   const unsigned endOfBlock = used + 1;
-  uint32_t* const tt = tt_.data();
+  uint32_t* const tt = tt_.get();
   const uint32_t limit = blockSizeMax_;
   uint32_t counts[256] = {};
   uint32_t n = 0;
@@ -309,7 +313,7 @@ Bzip2Decoder::Result Bzip2Decoder::decodeBlock(const uint8_t* data, size_t size,
 size_t Bzip2Decoder::output(uint8_t* dst, size_t size) {
   uint8_t* out = dst;
   uint8_t* const end = dst + size;
-  const uint32_t* const tt = tt_.data();
+  const uint32_t* const tt = tt_.get();
   uint32_t pos = pos_, left = blockLeft_;
   unsigned run = run_;
   uint8_t last = last_;

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "archive/streams.h"
 
@@ -57,7 +56,10 @@ class Bzip2Decoder {
   void finishBlock();
 
   std::unique_ptr<Tables> tables_;
-  std::vector<uint32_t> tt_;  // block symbols, then the inverse transform's links
+  // Block symbols, then the inverse transform's links: written before read, so
+  // left uninitialised (it is the largest part of the decoder).
+  std::unique_ptr<uint32_t[]> tt_;
+  uint32_t ttSize_ = 0;
   uint32_t blockSizeMax_ = 0;
   uint32_t streamCrc_ = 0;
   // The decoded block being handed out.
