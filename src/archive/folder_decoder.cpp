@@ -175,17 +175,24 @@ InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
     case method::kArm64:
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(StartOffset(coder, 4))));
     case method::kArm:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<ArmFilter>(StartOffset(coder, 4))));
     case method::kArmThumb:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<ArmThumbFilter>(StartOffset(coder, 2))));
     case method::kPowerPc:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<PowerPcFilter>(StartOffset(coder, 4))));
     case method::kSparc:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<SparcFilter>(StartOffset(coder, 4))));
     case method::kIa64:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Ia64Filter>(StartOffset(coder, 16))));
-    case method::kRiscV:
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<RiscVFilter>(StartOffset(coder, 2))));
+    case method::kRiscV: {
+      struct Converter {
+        uint64_t method;
+        BranchConverter convert;
+        uint32_t alignment;
+      };
+      static const Converter kConverters[] = {
+          {method::kArm, DecodeArm, 4},     {method::kArmThumb, DecodeArmThumb, 2}, {method::kPowerPc, DecodePowerPc, 4},
+          {method::kSparc, DecodeSparc, 4}, {method::kIa64, DecodeIa64, 16},        {method::kRiscV, DecodeRiscV, 2},
+      };
+      const Converter& c = *std::find_if(std::begin(kConverters), std::end(kConverters),
+                                         [&](const Converter& k) { return k.method == coder.method; });
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<BranchFilter>(c.convert, StartOffset(coder, c.alignment))));
+    }
     case method::kDelta:
       if (props.size() != 1) Fail(ErrorKind::BadArchive, "Invalid Delta coder properties");
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));

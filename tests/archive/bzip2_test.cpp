@@ -16,11 +16,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Load(const std::string& name) {
-  const std::string s = test::ReadFile(test::CorpusDir() / "raw" / name);
-  return Bytes(s.begin(), s.end());
-}
-
 Bytes Cat(const Bytes& a, const Bytes& b) {
   Bytes all = a;
   all.insert(all.end(), b.begin(), b.end());
@@ -41,8 +36,8 @@ class Bzip2Test : public ::testing::Test {
 };
 
 TEST_F(Bzip2Test, DecodesStreamsAndJoinedStreamsFromChoppyInput) {
-  const Bytes sample = Load("in/sample.dat"), second = Load("in/second.txt");
-  const Bytes packedSample = Load("sample.bz2"), packedSecond = Load("second.bz2");
+  const Bytes sample = test::ReadRawStream("in/sample.dat"), second = test::ReadRawStream("in/second.txt");
+  const Bytes packedSample = test::ReadRawStream("sample.bz2"), packedSecond = test::ReadRawStream("second.bz2");
   struct Case {
     const char* what;
     Bytes packed, data;
@@ -63,8 +58,8 @@ TEST_F(Bzip2Test, DecodesStreamsAndJoinedStreamsFromChoppyInput) {
 
 // Every block and stream carries a CRC: damage fails, it never passes unseen.
 TEST_F(Bzip2Test, DamagedStreamsFailAndNeverDecodeWrongly) {
-  const Bytes data = Load("in/sample.dat");
-  const Bytes packed = Load("sample.bz2");
+  const Bytes data = test::ReadRawStream("in/sample.dat");
+  const Bytes packed = test::ReadRawStream("sample.bz2");
   std::mt19937 rng(17);
   for (int trial = 0; trial < 60; ++trial) {
     const Bytes broken = test::Damaged(packed, trial, rng);
@@ -78,8 +73,8 @@ TEST_F(Bzip2Test, DamagedStreamsFailAndNeverDecodeWrongly) {
 }
 
 TEST_F(Bzip2Test, SizesThatLieFailCleanly) {
-  const Bytes second = Load("in/second.txt");
-  const Bytes packed = Load("second.bz2");
+  const Bytes second = test::ReadRawStream("in/second.txt");
+  const Bytes packed = test::ReadRawStream("second.bz2");
   Bytes smallBlocks = packed;
   smallBlocks[3] = '1';  // its 200 KB block claims to fit in 100 KB
   struct Case {

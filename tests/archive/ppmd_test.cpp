@@ -17,11 +17,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Load(const std::string& name) {
-  const std::string s = test::ReadFile(test::CorpusDir() / "raw" / name);
-  return Bytes(s.begin(), s.end());
-}
-
 // The packed data of a one-folder archive with plain headers: from the end of
 // the signature header to the header.
 Bytes PackedData(const Bytes& archive) {
@@ -55,10 +50,10 @@ class PpmdTest : public ::testing::Test {
 };
 
 TEST_F(PpmdTest, DecodesEveryOrderAndMemorySizeFromChoppyInput) {
-  const Bytes data = Load("in/sample.dat");
+  const Bytes data = test::ReadRawStream("in/sample.dat");
   uint32_t seed = 1;
   for (const Model& m : kModels) {
-    const Bytes packed = PackedData(Load(m.archive));
+    const Bytes packed = PackedData(test::ReadRawStream(m.archive));
     for (size_t piece : {size_t{1}, size_t{4096}}) {
       SCOPED_TRACE(::testing::Message() << m.archive << ", pieces of up to " << piece);
       EXPECT_TRUE(Decode(packed, m.props, data.size(), ++seed, piece) == data);
@@ -69,8 +64,8 @@ TEST_F(PpmdTest, DecodesEveryOrderAndMemorySizeFromChoppyInput) {
 // PPMd has no check of its own (the folder's CRC catches wrong data): damage
 // gives wrong bytes or a DataError, never a crash or a hang.
 TEST_F(PpmdTest, DamagedStreamsFailCleanly) {
-  const Bytes data = Load("in/sample.dat");
-  const Bytes packed = PackedData(Load("ppmd_o6.7z"));
+  const Bytes data = test::ReadRawStream("in/sample.dat");
+  const Bytes packed = PackedData(test::ReadRawStream("ppmd_o6.7z"));
   std::mt19937 rng(23);
   int truncatedFailures = 0;
   for (int trial = 0; trial < 30; ++trial) {
@@ -86,8 +81,8 @@ TEST_F(PpmdTest, DamagedStreamsFailCleanly) {
 }
 
 TEST_F(PpmdTest, PropertiesAndSizesThatLieFailCleanly) {
-  const Bytes data = Load("in/sample.dat");
-  const Bytes packed = PackedData(Load("ppmd_o6.7z"));
+  const Bytes data = test::ReadRawStream("in/sample.dat");
+  const Bytes packed = PackedData(test::ReadRawStream("ppmd_o6.7z"));
   enum Outcome { Fails, FailsOrDiffers, Same };
   struct Case {
     const char* what;

@@ -15,12 +15,12 @@ using namespace qm::archive;
 
 std::unique_ptr<Filter> Make(uint8_t which, uint32_t start) {
   switch (which % 8) {
-    case 0: return std::make_unique<ArmFilter>(start & ~3u);
-    case 1: return std::make_unique<ArmThumbFilter>(start & ~1u);
-    case 2: return std::make_unique<PowerPcFilter>(start & ~3u);
-    case 3: return std::make_unique<SparcFilter>(start & ~3u);
-    case 4: return std::make_unique<Ia64Filter>(start & ~15u);
-    case 5: return std::make_unique<RiscVFilter>(start & ~1u);
+    case 0: return std::make_unique<BranchFilter>(DecodeArm, start & ~3u);
+    case 1: return std::make_unique<BranchFilter>(DecodeArmThumb, start & ~1u);
+    case 2: return std::make_unique<BranchFilter>(DecodePowerPc, start & ~3u);
+    case 3: return std::make_unique<BranchFilter>(DecodeSparc, start & ~3u);
+    case 4: return std::make_unique<BranchFilter>(DecodeIa64, start & ~15u);
+    case 5: return std::make_unique<BranchFilter>(DecodeRiscV, start & ~1u);
     case 6: return std::make_unique<Arm64Filter>(start & ~3u);
     default: return std::make_unique<X86Filter>();
   }
