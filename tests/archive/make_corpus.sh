@@ -147,10 +147,10 @@ make ia64 isa_ia64 -mf=IA64
 make riscv isa_riscv -mf=RISCV
 make many_blocks many -m0=LZMA2:d=256k -ms=600k
 make bzip2 mixed -m0=BZip2
-make bzip2_blocks large -m0=BZip2:d=100k -mmt=2
+make bzip2_blocks mixed -m0=BZip2:d=100k -mmt=2
 make ppmd mixed -m0=PPMd
 make ppmd_o2 mixed -m0=PPMd:o=2:mem=1m
-make ppmd_o8_tight large -m0=PPMd:o=8:mem=1m
+make ppmd_o8_tight mixed -m0=PPMd:o=8:mem=256k
 make ppmd_o16 mixed -m0=PPMd:o=16:mem=64m
 make ppmd_o32_tight mixed -m0=PPMd:o=32:mem=2m
 make aes_data mixed -pSecret
@@ -190,9 +190,9 @@ stub() { head -c "$1" /bin/ls; }
 {
   stub 70000
   printf '7z\274\257\047\034\000\004damaged start header....'
-  head -c 32 "$out/archives/bzip2_blocks.7z"
+  head -c 32 "$out/archives/lzma2_blocks.7z"
   stub 5000
-  head -c 32 "$out/archives/copy.7z"
+  head -c 32 "$out/archives/unicode_names.7z"
   stub 3333
   cat "$out/archives/lzma2_solid.7z"
 } > "$out/sfx/decoys.exe"
