@@ -119,15 +119,20 @@ class Run {
       const bool stopped = stop_;
       lock.unlock();
 
-      for (size_t entry : completed) callCaller([&] { sink_.completed(entry); });
+      bool halted = stopped;
+      for (size_t entry : completed) halted = !callCaller([&] { sink_.completed(entry); }) || halted;
       const uint64_t bytes = written_.exchange(0, std::memory_order_relaxed);
       const auto now = std::chrono::steady_clock::now();
-      if (!stopped && (bytes != 0 || now - lastReport >= kIdleReport)) {
+      if (!halted && (bytes != 0 || now - lastReport >= kIdleReport)) {
         lastReport = now;
-        callCaller([&] { sink_.advance(bytes); });
+        halted = !callCaller([&] { sink_.advance(bytes); });
       }
       for (Request* r : requests) {
-        if (!stopped && !stop_) callCaller([&] { r->writer = sink_.open(r->entry); r->opened = true; });
+        if (halted) break;
+        halted = !callCaller([&] {
+          r->writer = sink_.open(r->entry);
+          r->opened = true;
+        });
       }
 
       lock.lock();
@@ -155,13 +160,17 @@ class Run {
     bool answered = false;
   };
 
+  // Runs a call into the caller's code; false when it failed (which stops the
+  // run).
   template <class Call>
-  void callCaller(Call call) {
+  bool callCaller(Call call) {
     try {
       call();
+      return true;
     } catch (...) {
       std::lock_guard<std::mutex> lock(mutex_);
       recordFailure(std::current_exception());
+      return false;
     }
   }
 
