@@ -26,10 +26,12 @@ struct WrittenArchive {
   uint64_t size = 0;   // of the archive file
 };
 
-// The block size when the source names none: what extracts fastest on two
-// cores, measured with a 100 MB payload (the archive benchmark's "blocks"
-// section).
-constexpr uint64_t kDefaultWebMediaBlockSize = uint64_t{32} << 20;
+// The block size when the source names none, for two cores and a 100 MB
+// payload: seven blocks keep both threads busy to the end (32 MiB leaves one
+// thread a 4 MiB tail while the other decodes a whole block; 64 MiB makes two
+// unequal blocks), for an archive under 1 % larger than one solid block. The
+// archive benchmark's "blocks" section measures it.
+constexpr uint64_t kDefaultWebMediaBlockSize = uint64_t{16} << 20;
 
 // Writes the archive. password (UTF-8) may be empty; blockSize 0 makes one
 // solid block. Throws a BuildError naming the file that cannot be read or the
