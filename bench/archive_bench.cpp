@@ -1,11 +1,19 @@
 // Decoding throughput of the 7z reader, as ratios against peers measured in the
-// same run:
-//   - LZMA and LZMA2 raw streams (made by liblzma) decoded by liblzma and by us;
-//   - incompressible data stored as LZMA2 uncompressed chunks, against memcpy;
-//   - a whole archive extracted by `7zz x -mmt=1` and by us;
-//   - incompressible data in a 7z archive as LZMA2 (stored chunks) against the
-//     same data stored with the Copy method, both extracted by us.
-// Usage: archive_bench [work folder [codec|archive|stored]]   (7zz must be on the PATH)
+// same run (interleaved runs, medians):
+//   codec    LZMA and LZMA2 raw streams (made by liblzma) decoded by liblzma and
+//            by us; incompressible data stored as LZMA2 uncompressed chunks,
+//            against memcpy;
+//   archive  a whole archive extracted by `7zz x -mmt=1` and by us, one thread;
+//            the same payload as BZip2 and as PPMd;
+//   parallel an archive of several folders extracted by us on one thread and on
+//            two, and by `7zz x` with its default threads (wall time);
+//   blocks   a 100 MB payload in archives of several block sizes, extracted by us
+//            on two threads (wall time): which block size extracts fastest;
+//   stored   incompressible data in a 7z archive as LZMA2 (stored chunks)
+//            against the same data stored with the Copy method, both by us.
+// CPU time (ours and 7zz's) where one thread is compared with one thread.
+// Usage: archive_bench [work folder [codec|archive|parallel|blocks|stored]]
+// (7zz must be on the PATH)
 #include <lzma.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -23,7 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_reader.h"
+#include "archive/extractor.h"
+#include "archive/file_system.h"
 #include "archive/lzma_stream.h"
+#include "archive/name_codec.h"
 #include "archive/streams.h"
 #include "archive/zyr_api.h"
 
@@ -33,46 +45,59 @@ using qm::archive::InStream;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
-// CPU time rather than wall time: the machine is shared, and CPU time of this
-// process (or of the 7zz child) is what the work costs.
+// CPU time of this process and of the children it waited for (7zz): on a
+// shared machine that is what the work costs, whoever else runs.
 double CpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return t.tv_sec + t.tv_nsec / 1e9 + u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
+}
+
+double WallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-double ChildCpuSeconds() {
-  rusage u;
-  getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
+using Clock = double (*)();
 
-// Runs a and b alternately, so that both see the same machine load, and returns
-// their median times.
-std::pair<double, double> InterleavedMedians(const std::function<void()>& a, const std::function<void()>& b, int runs) {
-  std::vector<double> ta, tb;
-  for (int i = 0; i < runs; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      const bool first = (i + k) % 2 == 0;  // alternate which one goes first
-      const double start = CpuSeconds();
-      (first ? a : b)();
-      (first ? ta : tb).push_back(CpuSeconds() - start);
+// Runs the contenders in turn, the order rotating each round so that all see
+// the same machine load, and returns their median times.
+std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>& runs, int rounds, Clock clock = CpuSeconds) {
+  std::vector<std::vector<double>> times(runs.size());
+  for (int i = 0; i < rounds; ++i) {
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const size_t which = (i + k) % runs.size();
+      const double start = clock();
+      runs[which]();
+      times[which].push_back(clock() - start);
     }
   }
-  for (std::vector<double>* t : {&ta, &tb}) std::sort(t->begin(), t->end());
-  return {ta[ta.size() / 2], tb[tb.size() / 2]};
+  std::vector<double> medians;
+  for (std::vector<double>& t : times) {
+    std::sort(t.begin(), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
 }
 
-double BestSeconds(const std::function<void()>& run, bool child = false) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const double start = child ? ChildCpuSeconds() : CpuSeconds();
-    run();
-    best = std::min(best, (child ? ChildCpuSeconds() : CpuSeconds()) - start);
+std::pair<double, double> InterleavedMedians(const std::function<void()>& a, const std::function<void()>& b, int runs) {
+  const std::vector<double> m = InterleavedMedians({a, b}, runs);
+  return {m[0], m[1]};
+}
+
+void PrintLoad() {
+  double load[3] = {};
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+    std::fclose(f);
   }
-  return best;
+  std::printf("  (load average %.2f %.2f %.2f)\n", load[0], load[1], load[2]);
 }
 
 // Data that compresses like real setup payloads: program files, text, some noise.
@@ -177,8 +202,8 @@ void CodecBenchmarks(const Bytes& sample) {
     lzma_options_lzma opt;
     Bytes packed = Encode(sample, lzma2, dict, &opt);
     Bytes a(sample.size()), b(sample.size());
-    double peer = BestSeconds([&] { LiblzmaDecode(packed, a, lzma2, opt); });
-    double ours = BestSeconds([&] { OurDecode(packed, b, lzma2, dict); });
+    auto [peer, ours] = InterleavedMedians([&] { LiblzmaDecode(packed, a, lzma2, opt); },
+                                           [&] { OurDecode(packed, b, lzma2, dict); }, kRuns);
     if (a != sample || b != sample) {
       std::printf("decoded data differs!\n");
       std::exit(1);
@@ -195,13 +220,14 @@ void CodecBenchmarks(const Bytes& sample) {
   }
   Bytes packed = Encode(noise, true, dict);
   Bytes out(noise.size()), copy(noise.size());
-  double memcpySeconds = BestSeconds([&] { std::memcpy(copy.data(), noise.data(), noise.size()); });
-  double ours = BestSeconds([&] { OurDecode(packed, out, true, dict); });
+  auto [memcpySeconds, ours] = InterleavedMedians([&] { std::memcpy(copy.data(), noise.data(), noise.size()); },
+                                                  [&] { OurDecode(packed, out, true, dict); }, kRuns);
   if (out != noise) {
     std::printf("decoded data differs!\n");
     std::exit(1);
   }
   Report("LZMA2 stored chunks (ours vs memcpy)", memcpySeconds, ours, noise.size(), "memcpy ");
+  PrintLoad();
 }
 
 void WriteTree(const fs::path& root, const Bytes& sample) {
@@ -222,16 +248,12 @@ void WriteTree(const fs::path& root, const Bytes& sample) {
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
 bool MakeArchive(const fs::path& tree, const fs::path& archive, const std::string& options) {
-  return Run("cd '" + tree.string() + "' && 7zz a -bd -bso0 -bsp0 -mmt=1 " + options + " '" + archive.string() + "' . ") == 0;
+  return Run("cd '" + tree.string() + "' && 7zz a -bd -bso0 -bsp0 -mmt=2 " + options + " '" + archive.string() + "' . ") == 0;
 }
 
-double ExtractWith7zz(const fs::path& archive, const fs::path& out) {
-  return BestSeconds(
-      [&] {
-        fs::remove_all(out);
-        Run("7zz x -bd -bso0 -bsp0 -mmt=1 -y -o'" + out.string() + "' '" + archive.string() + "'");
-      },
-      true);
+void ExtractOnceWith7zz(const fs::path& archive, const fs::path& out, const std::string& threads = "-mmt=1") {
+  fs::remove_all(out);
+  Run("7zz x -bd -bso0 -bsp0 " + threads + " -y -o'" + out.string() + "' '" + archive.string() + "'");
 }
 
 void ExtractOnceWithUs(const fs::path& archive, const fs::path& out) {
@@ -243,20 +265,92 @@ void ExtractOnceWithUs(const fs::path& archive, const fs::path& out) {
   }
 }
 
-double ExtractWithUs(const fs::path& archive, const fs::path& out) {
-  return BestSeconds([&] { ExtractOnceWithUs(archive, out); });
+// Through the library's own extraction with a given number of threads.
+void ExtractOnceOnThreads(const fs::path& archive, const fs::path& out, unsigned threads) {
+  using namespace qm::archive;
+  fs::remove_all(out);
+  ArchiveReader reader(OpenInputFile(archive.string()), nullptr, ReaderLimits::ForThisProcess());
+  std::vector<size_t> all(reader.entries().size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  auto files = CreateLocalFileSystem();
+  ExtractObserver observer;
+  ExtractOptions options;
+  options.threads = threads;
+  ExtractEntries(reader, all, out.string(), *files, Utf8NameCodec(), observer, options);
 }
 
+// One folder, one thread on each side; then the same payload as BZip2 and PPMd.
 void ArchiveBenchmarks(const Bytes& sample, const fs::path& work) {
   fs::remove_all(work);
   const fs::path tree = work / "tree", out = work / "out";
   WriteTree(tree, sample);
-  if (!MakeArchive(tree, work / "mixed.7z", "")) {
+  struct Kind {
+    const char* what;
+    const char* name;
+    const char* options;
+  };
+  const Kind kinds[] = {
+      {"7z archive extraction (ours vs 7zz x -mmt=1)", "mixed.7z", ""},
+      {"BZip2 archive extraction (vs 7zz x -mmt=1)", "bzip2.7z", "-m0=BZip2"},
+      {"PPMd archive extraction (vs 7zz x -mmt=1)", "ppmd.7z", "-m0=PPMd:o=6:mem=16m"},
+  };
+  for (const Kind& k : kinds) {
+    if (!MakeArchive(tree, work / k.name, k.options)) {
+      std::printf("7zz is needed for the archive benchmarks\n");
+      return;
+    }
+    auto [peer, ours] = InterleavedMedians([&] { ExtractOnceWith7zz(work / k.name, out); },
+                                           [&] { ExtractOnceOnThreads(work / k.name, out, 1); }, kRuns);
+    Report(k.what, peer, ours, sample.size(), "7zz    ");
+  }
+  PrintLoad();
+  fs::remove_all(work);
+}
+
+// Several folders: us on one thread and on two, 7zz with its default threads;
+// wall time, medians of interleaved runs.
+void ParallelBenchmarks(const Bytes& sample, const fs::path& work) {
+  fs::remove_all(work);
+  const fs::path tree = work / "tree", out = work / "out";
+  WriteTree(tree, sample);
+  if (!MakeArchive(tree, work / "blocks.7z", "-ms=8m")) {
     std::printf("7zz is needed for the archive benchmarks\n");
     return;
   }
-  Report("7z archive extraction (ours vs 7zz x -mmt=1)", ExtractWith7zz(work / "mixed.7z", out),
-         ExtractWithUs(work / "mixed.7z", out), sample.size(), "7zz    ");
+  const std::vector<double> t = InterleavedMedians({[&] { ExtractOnceOnThreads(work / "blocks.7z", out, 1); },
+                                                    [&] { ExtractOnceOnThreads(work / "blocks.7z", out, 2); },
+                                                    [&] { ExtractOnceWith7zz(work / "blocks.7z", out, ""); }},
+                                                   kRuns, WallSeconds);
+  std::printf("%-44s %7.1f MB/s  1 thread %6.1f MB/s  ratio %.2f\n", "folders of 8 MiB, ours on 2 threads (wall)",
+              sample.size() / t[1] / 1e6, sample.size() / t[0] / 1e6, t[0] / t[1]);
+  std::printf("%-44s %7.1f MB/s  7zz x   %7.1f MB/s  ratio %.2f\n", "folders of 8 MiB, ours on 2 threads vs 7zz (wall)",
+              sample.size() / t[1] / 1e6, sample.size() / t[2] / 1e6, t[2] / t[1]);
+  PrintLoad();
+  fs::remove_all(work);
+}
+
+// A 100 MB payload in blocks of several sizes, extracted on two threads.
+void BlockSizeBenchmarks(const fs::path& work) {
+  fs::remove_all(work);
+  const Bytes sample = MakeSample(100 << 20);
+  const fs::path tree = work / "tree", out = work / "out";
+  WriteTree(tree, sample);
+  const std::vector<std::string> sizes = {"on", "64m", "32m", "16m", "8m"};
+  std::vector<std::function<void()>> runs;
+  for (const std::string& size : sizes) {
+    // The builder's settings: LZMA2 with an 8 MiB dictionary.
+    if (!MakeArchive(tree, work / ("b" + size + ".7z"), "-m0=LZMA2:d=8m -mx=5 -mmt=2 -ms=" + size)) {
+      std::printf("7zz is needed for the archive benchmarks\n");
+      return;
+    }
+    runs.push_back([&, size] { ExtractOnceOnThreads(work / ("b" + size + ".7z"), out, 2); });
+  }
+  const std::vector<double> t = InterleavedMedians(runs, 5, WallSeconds);
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::printf("blocks of %-5s %7.1f MB/s on 2 threads (wall), archive %6.1f MB\n", sizes[i] == "on" ? "solid" : sizes[i].c_str(),
+                sample.size() / t[i] / 1e6, fs::file_size(work / ("b" + sizes[i] + ".7z")) / 1e6);
+  }
+  PrintLoad();
   fs::remove_all(work);
 }
 
@@ -284,8 +378,9 @@ void StoredBenchmarks(const fs::path& work) {
   std::printf("%-44s %7.1f MB/s  Copy    %7.1f MB/s  ratio %.2f  (medians of %d interleaved runs)\n",
               "LZMA2 stored chunks extraction (vs Copy)", noise.size() / stored / 1e6, noise.size() / copy / 1e6,
               copy / stored, kStoredRuns);
-  Report("LZMA2 stored chunks extraction (vs 7zz)", ExtractWith7zz(work / "stored.7z", out),
-         ExtractWithUs(work / "stored.7z", out), noise.size(), "7zz    ");
+  auto [peer, ours] = InterleavedMedians([&] { ExtractOnceWith7zz(work / "stored.7z", out); },
+                                         [&] { ExtractOnceOnThreads(work / "stored.7z", out, 1); }, kRuns);
+  Report("LZMA2 stored chunks extraction (vs 7zz)", peer, ours, noise.size(), "7zz    ");
   fs::remove_all(work);
 }
 
@@ -295,13 +390,15 @@ int main(int argc, char** argv) {
   // Absolute: the archives are made from inside the tree folder.
   const fs::path work = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qm_archive_bench");
   const std::string only = argc > 2 ? argv[2] : "";
-  std::printf("best of %d runs unless said, CPU time; ratio = our speed / peer speed\n", kRuns);
-  if (only.empty() || only == "codec" || only == "archive") {
+  std::printf("medians of %d interleaved runs; ratio = our speed / peer speed\n", kRuns);
+  if (only.empty() || only == "codec" || only == "archive" || only == "parallel") {
     const Bytes sample = MakeSample(48 << 20);
     std::printf("sample: %zu bytes\n", sample.size());
-    if (only != "archive") CodecBenchmarks(sample);
-    if (only != "codec") ArchiveBenchmarks(sample, work);
+    if (only.empty() || only == "codec") CodecBenchmarks(sample);
+    if (only.empty() || only == "archive") ArchiveBenchmarks(sample, work);
+    if (only.empty() || only == "parallel") ParallelBenchmarks(sample, work);
   }
   if (only.empty() || only == "stored") StoredBenchmarks(work);
+  if (only == "blocks") BlockSizeBenchmarks(work);
   return 0;
 }

@@ -14,8 +14,11 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   seeds="$root/tests/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
-  echo "fuzz: $name (up to $runs runs or $seconds s)"
-  if ! "$target" -runs="$runs" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
+  limit=$seconds
+  # Decoders whose inputs may each expand to megabytes: fewer inputs in CI.
+  case "$name" in fuzz_bzip2|fuzz_ppmd) limit=$(( seconds < 20 ? seconds : 20 )) ;; esac
+  echo "fuzz: $name (up to $runs runs or $limit s)"
+  if ! "$target" -runs="$runs" -max_total_time="$limit" -max_len=65536 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
     tail -40 "$work.log"
     status=1
   fi

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "archive/archive_error.h"
+#include "archive/archive_start.h"
 #include "archive/header_parser.h"
 #include "archive/text_encoding.h"
 
@@ -43,7 +45,10 @@ class ArchiveReader::Keys : public KeySource {
     for (Cached& c : cache_) Wipe(c.password);
   }
 
+  // Folders decoded in parallel ask from several threads; the password is
+  // settled by then.
   AesKey key(const AesParameters& params) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!current_) advance();
     for (const Cached& c : cache_) {
       if (c.cyclesPower == params.cyclesPower && c.salt == params.salt && c.password == *current_) return c.key;
@@ -87,6 +92,7 @@ class ArchiveReader::Keys : public KeySource {
                                                      : "The password is wrong");
   }
 
+  std::mutex mutex_;
   PasswordSource* source_;
   int attempts_ = 0;
   std::optional<std::u16string> current_;
@@ -153,6 +159,10 @@ std::vector<uint8_t> ArchiveReader::decodeHeaderFolder(StreamsInfo& streams) {
 }
 
 void ArchiveReader::readHeaders() {
+  // A self-extracting program: everything is read relative to where the
+  // archive starts.
+  const uint64_t archiveStart = FindArchiveStart(*file_, limits_.maxHeaderSize);
+  if (archiveStart != 0) file_ = std::make_unique<FileTail>(std::move(file_), archiveStart);
   uint8_t start[kSignatureHeaderSize];
   if (file_->readAt(0, start, sizeof start) != sizeof start) Fail(ErrorKind::BadArchive, "The file is not a 7z archive");
   const SignatureHeader sig = ParseSignatureHeader(start, sizeof start);
@@ -179,7 +189,24 @@ void ArchiveReader::readHeaders() {
   locatePackStreams(db_.streams);
 }
 
-void ArchiveReader::extract(const std::vector<bool>& chosen, ExtractSink& sink) {
+namespace {
+
+class DirectOutput : public ArchiveReader::FolderOutput {
+ public:
+  explicit DirectOutput(ExtractSink& sink) : sink_(sink) {}
+  std::unique_ptr<EntryWriter> open(size_t entryIndex) override { return sink_.open(entryIndex); }
+  void wrote(size_t bytes) override {
+    if (bytes != 0) sink_.advance(bytes);
+  }
+  void completed(size_t entryIndex) override { sink_.completed(entryIndex); }
+
+ private:
+  ExtractSink& sink_;
+};
+
+}  // namespace
+
+void ArchiveReader::extract(const std::vector<bool>& chosen, ExtractSink& sink, unsigned threads) {
   std::vector<std::vector<size_t>> byFolder(db_.streams.folders.size());
   std::vector<bool> wanted(db_.streams.folders.size(), false);
   for (size_t i = 0; i < db_.entries.size(); ++i) {
@@ -188,26 +215,45 @@ void ArchiveReader::extract(const std::vector<bool>& chosen, ExtractSink& sink) 
     byFolder[e.folder].push_back(i);
     if (i < chosen.size() && chosen[i]) wanted[e.folder] = true;
   }
+  std::vector<size_t> folders;
   for (size_t f = 0; f < byFolder.size(); ++f) {
-    if (!wanted[f]) continue;
-    const bool encrypted = FolderIsEncrypted(db_.streams.folders[f]);
-    for (;;) {
-      bool committed = false;
-      try {
-        extractFolder(f, byFolder[f], chosen, sink, committed);
-        break;
-      } catch (const ArchiveError& e) {
-        // Damaged data before anything of the folder was written: with an
-        // encrypted folder that is the mark of a wrong key.
-        if (!encrypted || committed || e.kind() != ErrorKind::DataError) throw;
-        keys_->reject();
-      }
+    if (wanted[f]) folders.push_back(f);
+  }
+  if (threads > 1 && folders.size() > 1) {
+    // The password is settled on an encrypted folder alone first: a wrong one
+    // shows as damage there, and the next one is tried.
+    auto encrypted = std::find_if(folders.begin(), folders.end(),
+                                  [&](size_t f) { return FolderIsEncrypted(db_.streams.folders[f]); });
+    if (encrypted != folders.end()) {
+      extractSequentially(*encrypted, byFolder[*encrypted], chosen, sink);
+      folders.erase(encrypted);
+    }
+    extractParallel(folders, byFolder, chosen, sink, threads);
+    return;
+  }
+  for (size_t f : folders) extractSequentially(f, byFolder[f], chosen, sink);
+}
+
+void ArchiveReader::extractSequentially(size_t folder, const std::vector<size_t>& folderEntries,
+                                        const std::vector<bool>& chosen, ExtractSink& sink) {
+  const bool encrypted = FolderIsEncrypted(db_.streams.folders[folder]);
+  DirectOutput output(sink);
+  for (;;) {
+    bool committed = false;
+    try {
+      extractFolder(folder, folderEntries, chosen, output, committed);
+      return;
+    } catch (const ArchiveError& e) {
+      // Damaged data before anything of the folder was written: with an
+      // encrypted folder that is the mark of a wrong key.
+      if (!encrypted || committed || e.kind() != ErrorKind::DataError) throw;
+      keys_->reject();
     }
   }
 }
 
 void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& folderEntries, const std::vector<bool>& chosen,
-                                  ExtractSink& sink, bool& committed) {
+                                  FolderOutput& output, bool& committed) {
   size_t last = 0;
   for (size_t k = 0; k < folderEntries.size(); ++k) {
     if (folderEntries[k] < chosen.size() && chosen[folderEntries[k]]) last = k;
@@ -218,7 +264,7 @@ void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& fold
     const size_t index = folderEntries[k];
     const ArchiveEntry& entry = db_.entries[index];
     std::unique_ptr<EntryWriter> writer;
-    if (index < chosen.size() && chosen[index]) writer = sink.open(index);
+    if (index < chosen.size() && chosen[index]) writer = output.open(index);
     uint32_t crc = 0;
     uint64_t left = entry.size;
     while (left > 0) {
@@ -230,6 +276,8 @@ void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& fold
         crc = Crc32(crc, data, n);
         writer->write(data, n);
       }
+      // Also for data passed over: a stop is noticed there too.
+      output.wrote(writer ? n : 0);
       left -= n;
     }
     if (writer) {
@@ -238,6 +286,7 @@ void ArchiveReader::extractFolder(size_t folder, const std::vector<size_t>& fold
       }
       writer->commit();
       committed = true;
+      output.completed(index);
     }
   }
 }

@@ -34,9 +34,11 @@ class Progress {
     name_ = name;
     report();
   }
+  // Nothing new (n == 0) is a sign of life while folders decode elsewhere:
+  // reported, so that the caller can cancel all the same.
   void advance(uint64_t n) {
     done_ += n;
-    if (done_ - reported_ >= kProgressStep) report();
+    if (n == 0 || done_ - reported_ >= kProgressStep) report();
   }
   void finish() {
     if (done_ != reported_) report();
@@ -65,20 +67,16 @@ FileInfo InfoOf(const ArchiveEntry& e) {
   return info;
 }
 
+// Written and committed on whichever thread decodes the file's folder.
 class FileWriter : public EntryWriter {
  public:
-  FileWriter(std::unique_ptr<OutputFile> file, FileInfo info, Progress& progress)
-      : file_(std::move(file)), info_(info), progress_(progress) {}
-  void write(const uint8_t* data, size_t size) override {
-    file_->write(data, size);
-    progress_.advance(size);
-  }
+  FileWriter(std::unique_ptr<OutputFile> file, FileInfo info) : file_(std::move(file)), info_(info) {}
+  void write(const uint8_t* data, size_t size) override { file_->write(data, size); }
   void commit() override { file_->commit(info_); }
 
  private:
   std::unique_ptr<OutputFile> file_;
   FileInfo info_;
-  Progress& progress_;
 };
 
 class Extraction : public ExtractSink {
@@ -123,8 +121,11 @@ class Extraction : public ExtractSink {
       progress_.advance(reader_.entries()[entryIndex].size);
       return nullptr;
     }
-    return std::make_unique<FileWriter>(std::move(file), InfoOf(reader_.entries()[entryIndex]), progress_);
+    return std::make_unique<FileWriter>(std::move(file), InfoOf(reader_.entries()[entryIndex]));
   }
+
+  void advance(uint64_t bytes) override { progress_.advance(bytes); }
+  void completed(size_t entryIndex) override { observer_.fileCompleted(byEntry.at(entryIndex)->name); }
 
   Progress& progress() { return progress_; }
 
@@ -167,7 +168,7 @@ void ExtractEntries(ArchiveReader& reader, const std::vector<size_t>& chosen, co
       withData[f.entry] = true;
     }
   }
-  reader.extract(withData, extraction);
+  reader.extract(withData, extraction, options.threads);
   for (const Planned& f : files) {
     if (!entries[f.entry].hasStream) extraction.writeEmpty(f);
   }

@@ -29,6 +29,9 @@ class ExtractObserver {
     (void)name;
     return ExistingFileAnswer::Overwrite;
   }
+  // A file is complete in the destination (its data checked, its name final),
+  // in the order files complete; later folders may still be decoding.
+  virtual void fileCompleted(const std::string& name) { (void)name; }
   // The existing file to be replaced is read-only, hidden or system; false keeps it.
   virtual bool replaceProtected(const std::string& name, uint32_t attributes) {
     (void)name, (void)attributes;
@@ -38,6 +41,9 @@ class ExtractObserver {
 
 struct ExtractOptions {
   bool keepFolders = true;  // false: every file lands directly in the destination
+  // Independent folders decoded side by side on up to this many threads; the
+  // observer is still called from the calling thread only.
+  unsigned threads = 1;
 };
 
 // Extracts entries (indices into reader.entries()) below destination. Every

@@ -18,6 +18,18 @@ void SetLe32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+uint32_t GetBe32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) |
+         static_cast<uint32_t>(p[3]);
+}
+
+void SetBe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
 // A converted address keeps a most significant byte of 00 or FF: only those were
 // converted, so only those are converted back.
 bool IsAddressTopByte(uint8_t b) { return b == 0 || b == 0xFF; }
@@ -100,6 +112,148 @@ size_t Arm64Filter::decode(uint8_t* data, size_t size) {
   }
   pc_ += static_cast<uint32_t>(size);
   return size;
+}
+
+size_t DecodeArm(uint8_t* data, size_t size, uint32_t pc) {
+  size &= ~size_t{3};
+  for (size_t i = 0; i < size; i += 4) {
+    if (data[i + 3] != 0xEB) continue;
+    const uint32_t src = ((static_cast<uint32_t>(data[i + 2]) << 16) | (static_cast<uint32_t>(data[i + 1]) << 8) | data[i]) << 2;
+    const uint32_t dest = (src - (pc + static_cast<uint32_t>(i) + 8)) >> 2;
+    data[i + 2] = static_cast<uint8_t>(dest >> 16);
+    data[i + 1] = static_cast<uint8_t>(dest >> 8);
+    data[i] = static_cast<uint8_t>(dest);
+  }
+  return size;
+}
+
+size_t DecodeArmThumb(uint8_t* data, size_t size, uint32_t pc) {
+  size_t i = 0;
+  for (; i + 4 <= size; i += 2) {
+    if ((data[i + 1] & 0xF8) != 0xF0 || (data[i + 3] & 0xF8) != 0xF8) continue;
+    const uint32_t src = (((data[i + 1] & 7u) << 19) | (static_cast<uint32_t>(data[i]) << 11) | ((data[i + 3] & 7u) << 8) |
+                          data[i + 2])
+                         << 1;
+    const uint32_t dest = (src - (pc + static_cast<uint32_t>(i) + 4)) >> 1;
+    data[i + 1] = static_cast<uint8_t>(0xF0 | ((dest >> 19) & 7));
+    data[i] = static_cast<uint8_t>(dest >> 11);
+    data[i + 3] = static_cast<uint8_t>(0xF8 | ((dest >> 8) & 7));
+    data[i + 2] = static_cast<uint8_t>(dest);
+    i += 2;  // the second halfword of the pair is done too
+  }
+  return i;
+}
+
+size_t DecodePowerPc(uint8_t* data, size_t size, uint32_t pc) {
+  size &= ~size_t{3};
+  for (size_t i = 0; i < size; i += 4) {
+    if ((data[i] >> 2) != 0x12 || (data[i + 3] & 3) != 1) continue;
+    const uint32_t src = GetBe32(data + i) & 0x03FFFFFCu;
+    const uint32_t dest = src - (pc + static_cast<uint32_t>(i));
+    SetBe32(data + i, 0x48000000u | (dest & 0x03FFFFFCu) | 1);
+  }
+  return size;
+}
+
+size_t DecodeSparc(uint8_t* data, size_t size, uint32_t pc) {
+  size &= ~size_t{3};
+  for (size_t i = 0; i < size; i += 4) {
+    const bool call = (data[i] == 0x40 && (data[i + 1] & 0xC0) == 0) || (data[i] == 0x7F && (data[i + 1] & 0xC0) == 0xC0);
+    if (!call) continue;
+    uint32_t dest = ((GetBe32(data + i) << 2) - (pc + static_cast<uint32_t>(i))) >> 2;
+    // Sign-extend the 23-bit result into the 30-bit displacement.
+    dest = (((0u - ((dest >> 22) & 1)) << 22) & 0x3FFFFFFFu) | (dest & 0x003FFFFFu) | 0x40000000u;
+    SetBe32(data + i, dest);
+  }
+  return size;
+}
+
+size_t DecodeIa64(uint8_t* data, size_t size, uint32_t pc) {
+  // Per bundle template: which of the three 41-bit slots hold branch units.
+  static const uint8_t kBranchSlots[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
+  size &= ~size_t{15};
+  for (size_t i = 0; i < size; i += 16) {
+    const unsigned slots = kBranchSlots[data[i] & 0x1F];
+    for (unsigned slot = 0; slot < 3; ++slot) {
+      if (((slots >> slot) & 1) == 0) continue;
+      const unsigned bitPos = 5 + 41 * slot;
+      const unsigned bytePos = bitPos >> 3, bitRes = bitPos & 7;
+      uint64_t instruction = 0;
+      for (unsigned j = 0; j < 6; ++j) instruction |= static_cast<uint64_t>(data[i + bytePos + j]) << (8 * j);
+      uint64_t norm = instruction >> bitRes;
+      if (((norm >> 37) & 0xF) != 0x5 || ((norm >> 9) & 0x7) != 0) continue;
+      uint32_t src = static_cast<uint32_t>((norm >> 13) & 0xFFFFF);
+      src |= static_cast<uint32_t>((norm >> 36) & 1) << 20;
+      src <<= 4;
+      const uint32_t dest = (src - (pc + static_cast<uint32_t>(i))) >> 4;
+      norm &= ~(uint64_t{0x8FFFFF} << 13);
+      norm |= static_cast<uint64_t>(dest & 0xFFFFF) << 13;
+      norm |= static_cast<uint64_t>(dest & 0x100000) << (36 - 20);
+      instruction &= (uint64_t{1} << bitRes) - 1;
+      instruction |= norm << bitRes;
+      for (unsigned j = 0; j < 6; ++j) data[i + bytePos + j] = static_cast<uint8_t>(instruction >> (8 * j));
+    }
+  }
+  return size;
+}
+
+size_t DecodeRiscV(uint8_t* data, size_t size, uint32_t pc) {
+  size_t i = 0;
+  while (i + 8 <= size) {
+    const uint32_t here = pc + static_cast<uint32_t>(i);
+    uint32_t inst = data[i];
+    if (inst == 0xEF) {
+      // JAL with rd = x1 or x5.
+      const uint32_t b1 = data[i + 1];
+      if ((b1 & 0x0D) != 0) {
+        i += 2;
+        continue;
+      }
+      uint32_t addr = ((b1 & 0xF0) << 13) | (static_cast<uint32_t>(data[i + 2]) << 9) | (static_cast<uint32_t>(data[i + 3]) << 1);
+      addr -= here;
+      data[i + 1] = static_cast<uint8_t>((b1 & 0x0F) | ((addr >> 8) & 0xF0));
+      data[i + 2] = static_cast<uint8_t>(((addr >> 16) & 0x0F) | ((addr >> 7) & 0x10) | ((addr << 4) & 0xE0));
+      data[i + 3] = static_cast<uint8_t>(((addr >> 4) & 0x7F) | ((addr >> 13) & 0x80));
+      i += 4;
+      continue;
+    }
+    if ((inst & 0x7F) != 0x17) {
+      i += 2;
+      continue;
+    }
+    // AUIPC.
+    inst = GetLe32(data + i);
+    uint32_t inst2;
+    if (inst & 0xE80) {
+      // rd is neither x0 nor x2: the encoder left a pair here in swapped form
+      // only when it could be mistaken for a converted one.
+      inst2 = GetLe32(data + i + 4);
+      if ((((inst << 8) ^ (inst2 - 3)) & 0xF8003) != 0) {
+        i += 6;
+        continue;
+      }
+      const uint32_t addr = (inst & 0xFFFFF000u) + (inst2 >> 20);
+      inst = 0x17 | (2 << 7) | (inst2 << 12);
+      inst2 = addr;
+    } else {
+      // A converted pair: AUIPC x2 carrying the second instruction's register
+      // fields, followed by the absolute address big-endian.
+      const uint32_t rs1 = inst >> 27;
+      if (static_cast<uint32_t>((inst - 0x3117) << 18) >= (rs1 & 0x1D)) {
+        i += 4;
+        continue;
+      }
+      uint32_t addr = GetBe32(data + i + 4);
+      addr -= here;
+      inst2 = (inst >> 12) | (addr << 20);
+      inst = 0x17 | (rs1 << 7) | ((addr + 0x800) & 0xFFFFF000u);
+    }
+    SetLe32(data + i, inst);
+    SetLe32(data + i + 4, inst2);
+    i += 8;
+  }
+  return i;
 }
 
 size_t DeltaFilter::decode(uint8_t* data, size_t size) {

@@ -41,6 +41,35 @@ class Arm64Filter : public Filter {
   uint32_t pc_;
 };
 
+// The branch converters of other processors: each found the branch (or
+// address-forming) instructions of its processor and made their relative targets
+// absolute. A converter function decodes data[0, size) in place, as if its first
+// byte lay at stream position pc, and returns how many leading bytes are final.
+using BranchConverter = size_t (*)(uint8_t* data, size_t size, uint32_t pc);
+size_t DecodeArm(uint8_t* data, size_t size, uint32_t pc);       // BL, 24-bit word offset from pc + 8
+size_t DecodeArmThumb(uint8_t* data, size_t size, uint32_t pc);  // the BL halfword pair, from pc + 4
+size_t DecodePowerPc(uint8_t* data, size_t size, uint32_t pc);   // big-endian "bl" (opcode 18, AA=0, LK=1)
+size_t DecodeSparc(uint8_t* data, size_t size, uint32_t pc);     // CALL within 22 bits of displacement
+size_t DecodeIa64(uint8_t* data, size_t size, uint32_t pc);      // IP-relative branch slots of 16-byte bundles
+// JAL with rd = ra, and AUIPC paired with the instruction after it that
+// completes the address (the pair was stored in a swapped form).
+size_t DecodeRiscV(uint8_t* data, size_t size, uint32_t pc);
+
+class BranchFilter : public Filter {
+ public:
+  // startOffset: the stream position of the first byte when it was converted.
+  BranchFilter(BranchConverter convert, uint32_t startOffset) : convert_(convert), pc_(startOffset) {}
+  size_t decode(uint8_t* data, size_t size) override {
+    const size_t n = convert_(data, size, pc_);
+    pc_ += static_cast<uint32_t>(n);
+    return n;
+  }
+
+ private:
+  BranchConverter convert_;
+  uint32_t pc_;
+};
+
 // Delta: each byte was replaced by its difference to the byte `distance` before.
 class DeltaFilter : public Filter {
  public:

@@ -6,9 +6,11 @@
 
 #include "archive/archive_error.h"
 #include "archive/bcj2_stream.h"
+#include "archive/bzip2_decoder.h"
 #include "archive/deflate_stream.h"
 #include "archive/filters.h"
 #include "archive/lzma_stream.h"
+#include "archive/ppmd_decoder.h"
 
 namespace qm::archive {
 
@@ -19,9 +21,11 @@ ReaderLimits ReaderLimits::ForThisProcess() {
     // caller's own memory: a 1 GiB window is the most worth trying.
     limits.maxWindow = uint64_t{1} << 30;
     limits.maxHeaderSize = uint64_t{256} << 20;
+    limits.parallelMemory = uint64_t{512} << 20;
   } else {
     limits.maxWindow = uint64_t{4} << 30;
     limits.maxHeaderSize = uint64_t{1} << 30;
+    limits.parallelMemory = uint64_t{2} << 30;
   }
   limits.maxKeyCyclesPower = 24;
   return limits;
@@ -36,10 +40,10 @@ std::string MethodName(uint64_t method) {
       {method::kCopy, "Copy"},      {method::kDelta, "Delta"},       {method::kArm64, "ARM64"},
       {method::kLzma2, "LZMA2"},    {method::kLzma, "LZMA"},         {method::kBcjX86, "BCJ"},
       {method::kBcj2, "BCJ2"},      {method::kDeflate, "Deflate"},   {method::kAes, "7zAES"},
-      {0x0B, "RISCV"},              {0x020302, "Swap2"},             {0x020304, "Swap4"},
-      {0x03030205, "PPC"},          {0x03030401, "IA64"},            {0x03030501, "ARM"},
-      {0x03030701, "ARMT"},         {0x03030805, "SPARC"},           {0x030401, "PPMD"},
-      {0x040109, "Deflate64"},      {0x040202, "BZip2"},             {0x04F71101, "Zstandard"},
+      {method::kRiscV, "RISCV"},    {0x020302, "Swap2"},             {0x020304, "Swap4"},
+      {method::kPowerPc, "PPC"},    {method::kIa64, "IA64"},         {method::kArm, "ARM"},
+      {method::kArmThumb, "ARMT"},  {method::kSparc, "SPARC"},       {method::kPpmd, "PPMD"},
+      {0x040109, "Deflate64"},      {method::kBzip2, "BZip2"},       {0x04F71101, "Zstandard"},
   };
   char hex[24];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(method));
@@ -47,6 +51,44 @@ std::string MethodName(uint64_t method) {
     if (k.id == method) return std::string(k.name) + " (" + hex + ")";
   }
   return std::string("method ") + hex;
+}
+
+namespace {
+
+// The optional start offset of a branch converter: the stream position its
+// first byte had when it was converted, a multiple of the instruction size.
+uint32_t StartOffset(const Coder& coder, uint32_t alignment) {
+  const std::vector<uint8_t>& p = coder.properties;
+  if (p.empty()) return 0;
+  if (p.size() != 4) Fail(ErrorKind::BadArchive, "Invalid " + MethodName(coder.method) + " coder properties");
+  const uint32_t start = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  if (start % alignment != 0) Fail(ErrorKind::BadArchive, "Invalid " + MethodName(coder.method) + " start offset");
+  return start;
+}
+
+}  // namespace
+
+uint64_t FolderMemory(const Folder& folder, const ReaderLimits& limits) {
+  // Buffers between the coders and towards the reader.
+  uint64_t total = uint64_t{1} << 20;
+  uint32_t out = 0;
+  for (const Coder& c : folder.coders) {
+    const uint64_t size = out < folder.unpackSizes.size() ? folder.unpackSizes[out] : 0;
+    out += c.numOutStreams;
+    const std::vector<uint8_t>& p = c.properties;
+    uint64_t dict = 0;
+    if (c.method == method::kLzma && p.size() >= 5) {
+      dict = p[1] | (p[2] << 8) | (p[3] << 16) | (static_cast<uint64_t>(p[4]) << 24);
+    } else if (c.method == method::kLzma2 && p.size() == 1 && p[0] <= 40) {
+      dict = Lzma2DictionarySize(p[0]);
+    } else if (c.method == method::kPpmd && p.size() == 5) {
+      total += p[1] | (p[2] << 8) | (p[3] << 16) | (static_cast<uint64_t>(p[4]) << 24);
+    } else if (c.method == method::kBzip2) {
+      total += uint64_t{6} << 20;
+    }
+    total += std::min({dict, size, limits.maxWindow});
+  }
+  return total;
 }
 
 FolderDecoder::FolderDecoder(RandomAccessFile& file, const StreamsInfo& streams, size_t folderIndex,
@@ -130,21 +172,44 @@ InStream& FolderDecoder::buildOutput(uint32_t outIndex, unsigned depth) {
     case method::kBcjX86:
       if (!props.empty()) Fail(ErrorKind::UnsupportedMethod, "BCJ with a start offset is not supported");
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<X86Filter>()));
-    case method::kArm64: {
-      uint32_t start = 0;
-      if (props.size() == 4) {
-        start = props[0] | (props[1] << 8) | (props[2] << 16) | (static_cast<uint32_t>(props[3]) << 24);
-        if (start & 3) Fail(ErrorKind::BadArchive, "Invalid ARM64 start offset");
-      } else if (!props.empty()) {
-        Fail(ErrorKind::BadArchive, "Invalid ARM64 coder properties");
-      }
-      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(start)));
+    case method::kArm64:
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<Arm64Filter>(StartOffset(coder, 4))));
+    case method::kArm:
+    case method::kArmThumb:
+    case method::kPowerPc:
+    case method::kSparc:
+    case method::kIa64:
+    case method::kRiscV: {
+      struct Converter {
+        uint64_t method;
+        BranchConverter convert;
+        uint32_t alignment;
+      };
+      static const Converter kConverters[] = {
+          {method::kArm, DecodeArm, 4},     {method::kArmThumb, DecodeArmThumb, 2}, {method::kPowerPc, DecodePowerPc, 4},
+          {method::kSparc, DecodeSparc, 4}, {method::kIa64, DecodeIa64, 16},        {method::kRiscV, DecodeRiscV, 2},
+      };
+      const Converter& c = *std::find_if(std::begin(kConverters), std::end(kConverters),
+                                         [&](const Converter& k) { return k.method == coder.method; });
+      return adopt(std::make_unique<FilterStream>(single(), std::make_unique<BranchFilter>(c.convert, StartOffset(coder, c.alignment))));
     }
     case method::kDelta:
       if (props.size() != 1) Fail(ErrorKind::BadArchive, "Invalid Delta coder properties");
       return adopt(std::make_unique<FilterStream>(single(), std::make_unique<DeltaFilter>(props[0] + 1u)));
     case method::kDeflate:
       return adopt(std::make_unique<DeflateStream>(single(), unpackSize));
+    case method::kPpmd: {
+      const PpmdProperties pp = ParsePpmdProperties(props.data(), props.size());
+      // The model's memory is not cut to the output's size: encoder and decoder
+      // must run out of it at the same moment.
+      if (pp.memorySize > limits_.maxWindow) {
+        Fail(ErrorKind::OutOfMemory, "The PPMd model of " + std::to_string(pp.memorySize >> 20) +
+                                         " MiB is larger than this process can hold");
+      }
+      return adopt(std::make_unique<PpmdStream>(single(), pp, unpackSize));
+    }
+    case method::kBzip2:
+      return adopt(std::make_unique<Bzip2Stream>(single(), unpackSize));
     case method::kBcj2: {
       if (coder.numInStreams != 4) Fail(ErrorKind::BadArchive, "Wrong input count for BCJ2");
       InStream& main = buildInput(firstIn_[ci], depth);

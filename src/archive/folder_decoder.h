@@ -16,6 +16,9 @@ struct ReaderLimits {
   uint64_t maxWindow;           // largest decoder window or buffer
   uint64_t maxHeaderSize;       // largest header, packed or unpacked
   unsigned maxKeyCyclesPower;   // largest 7zAES hash round count (power of two)
+  // What the folders decoded side by side may hold together (their windows,
+  // models and buffers); a larger folder is decoded alone.
+  uint64_t parallelMemory;
 
   // What a process of this bitness can afford.
   static ReaderLimits ForThisProcess();
@@ -30,6 +33,9 @@ class KeySource {
 
 // A readable name of a method id, for messages.
 std::string MethodName(uint64_t method);
+
+// About how much memory decoding a folder holds.
+uint64_t FolderMemory(const Folder& folder, const ReaderLimits& limits);
 
 class FolderDecoder {
  public:

@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -245,6 +246,7 @@ int ZYR_CALL ExtractArchive(const char* archivePath, uint32_t operation, const c
     CallbackObserver observer(progressCallback, confirmCallback, queryCallback);
     ExtractOptions options;
     options.keepFolders = mode == ZYR_MODE_FULL_PATHS;
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     std::unique_ptr<FileSystem> fs = CreateLocalFileSystem();
     ExtractEntries(*reader, chosen, destination, *fs, SystemNameCodec(), observer, options);
     return 1;

@@ -20,6 +20,7 @@ class ChoppySource : public InStream {
       : data_(data), rng_(seed), maxPiece_(maxPiece), rereadable_(rereadable) {}
   size_t read(uint8_t* dst, size_t size) override {
     size_t n = std::min({size, data_.size() - pos_, 1 + rng_() % maxPiece_});
+    if (n == 0) return 0;
     std::memcpy(dst, data_.data() + pos_, n);
     pos_ += n;
     return n;

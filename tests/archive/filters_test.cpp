@@ -73,6 +73,12 @@ TEST(FiltersTest, PiecesDecodeLikeTheWhole) {
       [] { return std::make_unique<X86Filter>(); },
       [] { return std::make_unique<Arm64Filter>(); },
       [] { return std::make_unique<Arm64Filter>(0x4000); },
+      [] { return std::make_unique<BranchFilter>(DecodeArm, 0); },
+      [] { return std::make_unique<BranchFilter>(DecodeArmThumb, 2); },
+      [] { return std::make_unique<BranchFilter>(DecodePowerPc, 0); },
+      [] { return std::make_unique<BranchFilter>(DecodeSparc, 0); },
+      [] { return std::make_unique<BranchFilter>(DecodeIa64, 16); },
+      [] { return std::make_unique<BranchFilter>(DecodeRiscV, 0); },
       [] { return std::make_unique<DeltaFilter>(4); },
       [] { return std::make_unique<DeltaFilter>(256); },
   };

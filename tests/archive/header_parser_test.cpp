@@ -100,8 +100,12 @@ TEST(HeaderParserTest, RefusesWhatItCannotDecode) {
     ErrorKind kind;
   };
   const Case cases[] = {
-      {"BZip2", {0x040202, {}, 10, std::nullopt}, ErrorKind::UnsupportedMethod},
-      {"PPMd", {0x030401, {7, 0, 0, 0, 1}, 10, std::nullopt}, ErrorKind::UnsupportedMethod},
+      {"Deflate64", {0x040109, {}, 10, std::nullopt}, ErrorKind::UnsupportedMethod},
+      {"PPMd memory over the limit", {0x030401, {6, 0, 0, 0, 0x10}, 10, std::nullopt}, ErrorKind::OutOfMemory},
+      {"PPMd memory beyond the format", {0x030401, {6, 0xFF, 0xFF, 0xFF, 0xFF}, 10, std::nullopt}, ErrorKind::BadArchive},
+      {"PPMd order 1", {0x030401, {1, 0, 0, 0, 1}, 10, std::nullopt}, ErrorKind::BadArchive},
+      {"PPMd memory too small", {0x030401, {6, 0, 1, 0, 0}, 10, std::nullopt}, ErrorKind::BadArchive},
+      {"ARM start offset not aligned", {0x03030501, {2, 0, 0, 0}, 10, std::nullopt}, ErrorKind::BadArchive},
       {"unknown id", {0x7777, {}, 10, std::nullopt}, ErrorKind::UnsupportedMethod},
       {"LZMA window over the limit", {0x030101, {0x5D, 0xFF, 0xFF, 0xFF, 0xFF}, 3'000'000'000ull, std::nullopt}, ErrorKind::OutOfMemory},
       {"LZMA2 window over the limit", {0x21, {40}, 3'000'000'000ull, std::nullopt}, ErrorKind::OutOfMemory},

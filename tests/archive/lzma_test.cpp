@@ -13,11 +13,14 @@
 #include "archive/lzma_stream.h"
 #include "archive_builder.h"
 #include "choppy_source.h"
+#include "stream_testing.h"
 
 namespace qm::archive {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::Damaged;
+using test::Drain;
 
 Bytes Sample(const std::string& kind, size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -64,16 +67,6 @@ Bytes Encode(const Bytes& data, bool lzma2, unsigned lc, unsigned lp, unsigned p
   out.resize(out.size() - strm.avail_out);
   lzma_end(&strm);
   return out;
-}
-
-Bytes Drain(InStream& s, uint32_t seed, size_t maxRead) {
-  std::mt19937 rng(seed);
-  Bytes out, buf(maxRead);
-  for (;;) {
-    size_t n = s.read(buf.data(), 1 + rng() % maxRead);
-    if (n == 0) return out;
-    out.insert(out.end(), buf.begin(), buf.begin() + n);
-  }
 }
 
 struct StreamCase {
@@ -136,18 +129,6 @@ TEST(LzmaTest, CoreResumesAtAnyInputAndOutputBoundary) {
     ASSERT_NE(r.status, LzmaDecoder::Status::EndMark);
   }
   EXPECT_TRUE(std::equal(data.begin(), data.end(), dec.window()));
-}
-
-// Trial n of a damage run: every third one cut short, the others with one to four
-// bytes flipped.
-Bytes Damaged(const Bytes& packed, int trial, std::mt19937& rng) {
-  Bytes broken = packed;
-  if (trial % 3 == 0) {
-    broken.resize(rng() % packed.size());
-  } else {
-    for (int k = 0; k < 1 + trial % 4; ++k) broken[rng() % broken.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-  }
-  return broken;
 }
 
 TEST(LzmaTest, DamagedOrTruncatedStreamsFailWithoutCrashing) {

@@ -32,6 +32,11 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ec);
 }
 
+std::vector<uint8_t> ReadRawStream(const std::string& name) {
+  const std::string s = ReadFile(CorpusDir() / "raw" / name);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

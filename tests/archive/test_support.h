@@ -2,6 +2,7 @@
 // scratch folders, and comparison of extracted trees.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class ScratchDir {
 std::vector<std::string> CompareTrees(const std::filesystem::path& expected, const std::filesystem::path& actual);
 
 std::string ReadFile(const std::filesystem::path& path);
+// A file of the corpus's raw coder streams (make_corpus.sh, "raw/").
+std::vector<uint8_t> ReadRawStream(const std::string& name);
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 
 }  // namespace qm::archive::test

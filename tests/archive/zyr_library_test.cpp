@@ -462,10 +462,12 @@ TEST_F(ZyrLibraryTest, RefusesMethodsAndDictionariesItCannotHandle) {
     uint32_t error;
   };
   std::vector<Case> cases = {
-      {"BZip2", {0x040202, {}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
-      {"PPMd", {0x030401, {6, 0, 0, 0, 1}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
+      {"Deflate64", {0x040109, {}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
+      {"Swap4", {0x020304, {}, 100, std::nullopt}, ZYR_ERROR_UNSUPPORTED_METHOD},
   };
 #if defined(_WIN32)
+  // Refused before anything is allocated.
+  cases.push_back({"2 GB PPMd model", {0x030401, {6, 0, 0, 0, 0x80}, 100, std::nullopt}, ZYR_ERROR_OUT_OF_MEMORY});
   // A 3 GB window cannot be had in a 32-bit process: an error, not a crash.
   cases.push_back({"3 GB LZMA window", {0x030101, {0x5D, 0xFF, 0xFF, 0xFF, 0xFF}, 3'000'000'000ull, std::nullopt},
                    ZYR_ERROR_OUT_OF_MEMORY});

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReaderLimits limits;
   limits.maxWindow = 64 << 20;
   limits.maxHeaderSize = 4 << 20;
+  limits.parallelMemory = 128 << 20;
   limits.maxKeyCyclesPower = 6;  // the real 2^19 rounds would make every input slow
   OnePassword passwords;
   try {

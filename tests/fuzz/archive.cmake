@@ -1,1 +1,5 @@
 qm_add_fuzzer(fuzz_7z_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/7z_reader_fuzz.cpp LIBS qm_archive)
+qm_add_fuzzer(fuzz_7z_sfx SOURCES ${CMAKE_CURRENT_LIST_DIR}/7z_sfx_fuzz.cpp LIBS qm_archive)
+qm_add_fuzzer(fuzz_bzip2 SOURCES ${CMAKE_CURRENT_LIST_DIR}/bzip2_fuzz.cpp LIBS qm_archive)
+qm_add_fuzzer(fuzz_ppmd SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppmd_fuzz.cpp LIBS qm_archive)
+qm_add_fuzzer(fuzz_branch_filters SOURCES ${CMAKE_CURRENT_LIST_DIR}/branch_filters_fuzz.cpp LIBS qm_archive)

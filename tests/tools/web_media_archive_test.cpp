@@ -47,20 +47,25 @@ std::vector<ArchiveEntry> BlockFiles(const TempFolder& tmp) {
 
 int NoMorePasswords(char*, uint32_t) { return 0; }
 
-TEST(WebMediaArchive, SevenZipReadsWhatIsWritten) {
+// One solid block, or blocks of 64 KiB: the small files share the first, the
+// noise gets the second.
+TEST(WebMediaArchive, SevenZipAndTheArchiveLibraryReadWhatIsWritten) {
   if (!HaveProgram("7zz")) GTEST_SKIP() << "7zz is not installed";
   TempFolder tmp;
   std::vector<ArchiveEntry> entries = BlockFiles(tmp);
-  for (std::string password : {"", "secret"}) {
-    fs::path archive = tmp / ("block" + password + ".7zip");
-    WrittenArchive written = WriteWebMediaArchive(entries, archive, password);
+  for (const auto& [password, blockSize] : {std::pair<std::string, uint64_t>{"", 0}, {"secret", 0}, {"", 64 << 10},
+                                            {"secret", 64 << 10}}) {
+    const std::string tag = password + std::to_string(blockSize);
+    SCOPED_TRACE(tag);
+    fs::path archive = tmp / ("block" + tag + ".7zip");
+    WrittenArchive written = WriteWebMediaArchive(entries, archive, password, blockSize);
     EXPECT_EQ(written.size, fs::file_size(archive));
     std::string output;
     std::string sha;
     ASSERT_EQ(RunCommand("sha256sum '" + archive.string() + "'", sha), 0);
     EXPECT_EQ(sha.substr(0, 64), written.sha256);
 
-    fs::path out = tmp / ("out" + password);
+    fs::path out = tmp / ("out" + tag);
     ASSERT_EQ(RunCommand("7zz x -y -p'" + password + "' -o'" + out.string() + "' '" + archive.string() + "'", output), 0)
         << output;
     for (const ArchiveEntry& entry : entries) {
@@ -71,6 +76,17 @@ TEST(WebMediaArchive, SevenZipReadsWhatIsWritten) {
     ASSERT_EQ(RunCommand("7zz l -slt -p'" + password + "' '" + archive.string() + "'", output), 0) << output;
     EXPECT_NE(output.find("LZMA2"), std::string::npos) << output;
     EXPECT_NE(output.find("Solid = +"), std::string::npos) << output;
+    EXPECT_NE(output.find(blockSize == 0 ? "Blocks = 1\n" : "Blocks = 2\n"), std::string::npos) << output;
+    fs::path ours = tmp / ("ours" + tag);
+    ASSERT_EQ(ExtractArchive(archive.c_str(), ZYR_EXTRACT_ALL, ours.c_str(), nullptr, ZYR_MODE_FULL_PATHS,
+                             password.c_str(), NoMorePasswords, nullptr, nullptr, nullptr),
+              1)
+        << GetLastArchiveError();
+    for (const ArchiveEntry& entry : entries) {
+      std::string name = entry.name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      EXPECT_TRUE(ReadFile(ours / name) == ReadFile(entry.source)) << name;
+    }
     if (!password.empty()) {
       EXPECT_NE(output.find("7zAES"), std::string::npos) << output;
       // The names are encrypted too: nothing is listed without the password.

@@ -120,6 +120,8 @@ TEST_F(WebMediaTest, MistakesAreReportedAtTheirLines) {
       {"layout = 2\n", kSections, "Web Media Block: NONE\n", "gives no URLs"},
       {"layout = 2\n", kSections + "[web media EMPTY]\nurl = http://x\n", kScript, "carries no file groups"},
       {"layout = 2\n", kSections + "[web media WEB1]\ncolour = red\n", kScript, "unknown key \"colour\""},
+      {"layout = 2\n", kSections + "[web media WEB1]\nblock size = lots\n", kScript, "\"block size\" is a size"},
+      {"layout = 2\n", kSections + "[web media WEB1]\nblock size = 0m\n", kScript, "\"block size\" is a size"},
   };
   for (const Case& c : cases) {
     std::string messages = BuildMessages(Write(c.project, c.sections, c.script));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ struct WebMediaSource {
   std::vector<SourceText> groups;
   std::vector<SourceText> urls;
   SourceText password;
+  std::optional<uint64_t> blockSize;  // bytes per solid block; 0: one block
 };
 
 struct SetupSource {

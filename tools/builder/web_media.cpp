@@ -72,6 +72,23 @@ std::optional<std::string> WebMediaSection(std::string_view header) {
   return Trimmed(std::string_view(h).substr(9));
 }
 
+// "solid" (one block: 0) or a number with an optional unit k, m or g.
+static std::optional<uint64_t> BlockSize(const std::string& value) {
+  const std::string v = ToLower(Trimmed(value));
+  if (v == "solid") return 0;
+  size_t digits = 0;
+  while (digits < v.size() && digits < 12 && v[digits] >= '0' && v[digits] <= '9') ++digits;
+  if (digits == 0) return std::nullopt;
+  uint64_t n = std::stoull(v.substr(0, digits));
+  const std::string unit = v.substr(digits);
+  if (unit == "k") n <<= 10;
+  else if (unit == "m") n <<= 20;
+  else if (unit == "g") n <<= 30;
+  else if (!unit.empty()) return std::nullopt;
+  if (n == 0) return std::nullopt;
+  return n;
+}
+
 void AddWebMediaValue(SetupSource& source, const std::string& block, const SourcePos& blockPos, const std::string& key,
                       const std::string& value, const SourcePos& pos, DiagnosticList& problems) {
   if (!ValidBlockName(block)) {
@@ -83,7 +100,7 @@ void AddWebMediaValue(SetupSource& source, const std::string& block, const Sourc
   for (WebMediaSource& existing : source.webMedia)
     if (EqualsNoCase(existing.name, block)) target = &existing;
   if (!target) {
-    source.webMedia.push_back({block, blockPos, {}, {}, {}});
+    source.webMedia.push_back({block, blockPos, {}, {}, {}, std::nullopt});
     target = &source.webMedia.back();
   }
   std::string k = ToLower(key);
@@ -102,8 +119,12 @@ void AddWebMediaValue(SetupSource& source, const std::string& block, const Sourc
   } else if (k == "password") {
     if (!target->password.text.empty()) return problems.Add(pos, "web media block \"" + block + "\" has a password already");
     target->password = {value, pos};
+  } else if (k == "block size") {
+    std::optional<uint64_t> size = BlockSize(value);
+    if (!size) return problems.Add(pos, "\"block size\" is a size such as 16m or 512k, or \"solid\"");
+    target->blockSize = size;
   } else {
-    problems.Add(pos, "unknown key \"" + key + "\" in a web media section (keys: files, url, password)");
+    problems.Add(pos, "unknown key \"" + key + "\" in a web media section (keys: files, url, password, block size)");
   }
 }
 
@@ -220,7 +241,8 @@ std::vector<WrittenBlock> WriteWebMediaArchives(const SetupSource& source, const
         result.entries.push_back(file.dataPath);
       }
     }
-    WrittenArchive archive = WriteWebMediaArchive(entries, folder / (block.name + ".7zip"), block.password.text, progress);
+    WrittenArchive archive = WriteWebMediaArchive(entries, folder / (block.name + ".7zip"), block.password.text,
+                                                  block.blockSize.value_or(kDefaultWebMediaBlockSize), progress);
     result.sha256 = archive.sha256;
     result.size = archive.size;
     written.push_back(std::move(result));

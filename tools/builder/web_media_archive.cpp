@@ -185,28 +185,26 @@ class FolderEncoder {
   uint32_t crc() const { return crc_; }
   bool encrypted() const { return cipher_ != nullptr; }
 
-  // The folder's description in a streams info. The data folder leaves its CRC
-  // to the files' own (the format lists a file's CRC only where its folder has
-  // none, so this keeps every file's CRC in one place).
-  void Describe(Writer& w, bool withCrc) const {
-    w.Byte(kFolder).Number(1).Byte(0);
+  // The folder's coders, as one folder record of an unpack info.
+  void DescribeCoders(Writer& w) const {
     if (!encrypted()) {
       w.Number(1).Byte(static_cast<uint8_t>(sizeof kLzma2Id | 0x20)).Raw(kLzma2Id, sizeof kLzma2Id)
           .Number(lzma2Props_.size()).Raw(lzma2Props_);
-      w.Byte(kCodersUnpackSize).Number(unpacked_);
-    } else {
-      // Coder 0 decompresses what coder 1 decrypts; the packed stream feeds coder 1.
-      w.Number(2);
-      w.Byte(static_cast<uint8_t>(sizeof kLzma2Id | 0x20)).Raw(kLzma2Id, sizeof kLzma2Id)
-          .Number(lzma2Props_.size()).Raw(lzma2Props_);
-      Bytes aesProps = {static_cast<uint8_t>(0x40 | kKeyCyclesPower), 0x0F};
-      aesProps.insert(aesProps.end(), iv_.begin(), iv_.end());
-      w.Byte(static_cast<uint8_t>(sizeof kAesId | 0x20)).Raw(kAesId, sizeof kAesId).Number(aesProps.size()).Raw(aesProps);
-      w.Number(0).Number(1);  // bind pair: coder 0's input <- coder 1's output
-      w.Byte(kCodersUnpackSize).Number(unpacked_).Number(compressed_);
+      return;
     }
-    if (withCrc) w.Byte(kCrc).Byte(1).U32(crc_);
-    w.Byte(kEnd);
+    // Coder 0 decompresses what coder 1 decrypts; the packed stream feeds coder 1.
+    w.Number(2);
+    w.Byte(static_cast<uint8_t>(sizeof kLzma2Id | 0x20)).Raw(kLzma2Id, sizeof kLzma2Id)
+        .Number(lzma2Props_.size()).Raw(lzma2Props_);
+    Bytes aesProps = {static_cast<uint8_t>(0x40 | kKeyCyclesPower), 0x0F};
+    aesProps.insert(aesProps.end(), iv_.begin(), iv_.end());
+    w.Byte(static_cast<uint8_t>(sizeof kAesId | 0x20)).Raw(kAesId, sizeof kAesId).Number(aesProps.size()).Raw(aesProps);
+    w.Number(0).Number(1);  // bind pair: coder 0's input <- coder 1's output
+  }
+  // The sizes of the coders' outputs.
+  void DescribeSizes(Writer& w) const {
+    w.Number(unpacked_);
+    if (encrypted()) w.Number(compressed_);
   }
 
  private:
@@ -252,6 +250,24 @@ class FolderEncoder {
   uint64_t unpacked_ = 0, compressed_ = 0, packed_ = 0;
   uint32_t crc_ = 0;
 };
+
+// The pack and unpack info of folders written one after the other from
+// packPos on; with their CRCs for a header folder (data folders leave the CRC
+// to their files).
+void DescribeFolders(Writer& w, uint64_t packPos, const std::vector<std::unique_ptr<FolderEncoder>>& folders, bool withCrc) {
+  w.Byte(kPackInfo).Number(packPos).Number(folders.size()).Byte(kSize);
+  for (const auto& f : folders) w.Number(f->packed());
+  w.Byte(kEnd);
+  w.Byte(kUnpackInfo).Byte(kFolder).Number(folders.size()).Byte(0);
+  for (const auto& f : folders) f->DescribeCoders(w);
+  w.Byte(kCodersUnpackSize);
+  for (const auto& f : folders) f->DescribeSizes(w);
+  if (withCrc) {
+    w.Byte(kCrc).Byte(1);
+    for (const auto& f : folders) w.U32(f->crc());
+  }
+  w.Byte(kEnd);
+}
 
 // The header that lists the files (their sizes, CRCs and names).
 Bytes FilesHeader(const std::vector<ArchiveEntry>& entries, const std::vector<uint64_t>& sizes,
@@ -299,7 +315,7 @@ Bytes FilesHeader(const std::vector<ArchiveEntry>& entries, const std::vector<ui
 }  // namespace
 
 WrittenArchive WriteWebMediaArchive(const std::vector<ArchiveEntry>& entries, const fs::path& archive,
-                                    const std::string& password, const ProgressFn& progress) {
+                                    const std::string& password, uint64_t blockSize, const ProgressFn& progress) {
   std::ofstream out(archive, std::ios::binary | std::ios::trunc);
   if (!out) throw BuildError("cannot write \"" + archive.string() + "\"");
   Bytes placeholder(32, 0);
@@ -314,7 +330,10 @@ WrittenArchive WriteWebMediaArchive(const std::vector<ArchiveEntry>& entries, co
     std::error_code ec;
     total += fs::file_size(entry.source, ec);
   }
-  FolderEncoder data(key ? &*key : nullptr, sink);
+  // Files go into folders of about blockSize bytes each (whole files; one
+  // folder when blockSize is 0), which a reader can decode side by side.
+  std::vector<std::unique_ptr<FolderEncoder>> folders;
+  std::vector<size_t> filesPerFolder;
   std::vector<uint64_t> sizes;
   std::vector<uint32_t> crcs;
   std::vector<uint8_t> buffer(kChunk);
@@ -322,43 +341,59 @@ WrittenArchive WriteWebMediaArchive(const std::vector<ArchiveEntry>& entries, co
   for (const ArchiveEntry& entry : entries) {
     std::ifstream in(entry.source, std::ios::binary);
     if (!in) throw BuildError("cannot read \"" + entry.source.string() + "\"");
+    std::error_code ec;
+    const uint64_t expected = fs::file_size(entry.source, ec);
+    if (expected > 0) {
+      FolderEncoder* current = folders.empty() ? nullptr : folders.back().get();
+      if (!current || (blockSize != 0 && current->unpacked() > 0 && current->unpacked() + expected > blockSize)) {
+        if (current) current->Finish();
+        folders.push_back(std::make_unique<FolderEncoder>(key ? &*key : nullptr, sink));
+        filesPerFolder.push_back(0);
+      }
+    }
     uint64_t size = 0;
     uint32_t crc = 0;
     while (in) {
       in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
       size_t got = static_cast<size_t>(in.gcount());
       if (got == 0) break;
+      if (folders.empty()) throw BuildError("\"" + entry.source.string() + "\" changed while it was read");
       crc = Crc(buffer.data(), got, crc);
-      data.Put(buffer.data(), got);
+      folders.back()->Put(buffer.data(), got);
       size += got;
       done += got;
       if (progress) progress(archive.filename().string(), done, total);
     }
     if (in.bad()) throw BuildError("cannot read \"" + entry.source.string() + "\"");
+    if (size != expected) throw BuildError("\"" + entry.source.string() + "\" changed while it was read");
+    if (size > 0) ++filesPerFolder.back();
     sizes.push_back(size);
     crcs.push_back(crc);
   }
-  data.Finish();
+  if (!folders.empty()) folders.back()->Finish();
 
   // The streams info of the files' data, and their sizes and CRCs.
   std::optional<Bytes> mainStreams;
-  uint64_t nonEmpty = 0;
-  for (uint64_t size : sizes) nonEmpty += size > 0;
-  if (nonEmpty > 0) {
+  uint64_t packedTotal = 0;
+  for (const auto& f : folders) packedTotal += f->packed();
+  if (!folders.empty()) {
     Writer s;
     s.Byte(kMainStreamsInfo);
-    s.Byte(kPackInfo).Number(0).Number(1).Byte(kSize).Number(data.packed()).Byte(kEnd);
-    s.Byte(kUnpackInfo);
-    data.Describe(s, false);
-    s.Byte(kSubStreamsInfo).Byte(kNumUnpackStream).Number(nonEmpty);
+    DescribeFolders(s, 0, folders, false);
+    s.Byte(kSubStreamsInfo).Byte(kNumUnpackStream);
+    for (size_t n : filesPerFolder) s.Number(n);
     std::vector<uint64_t> streamSizes;
     std::vector<uint32_t> streamCrcs;
     for (size_t i = 0; i < sizes.size(); ++i)
       if (sizes[i] > 0) streamSizes.push_back(sizes[i]), streamCrcs.push_back(crcs[i]);
-    if (streamSizes.size() > 1) {
-      s.Byte(kSize);
-      for (size_t i = 0; i + 1 < streamSizes.size(); ++i) s.Number(streamSizes[i]);
+    // Each folder's sizes but its last file's, which the folder's size implies.
+    Writer sizeList;
+    size_t at = 0;
+    for (size_t n : filesPerFolder) {
+      for (size_t k = 0; k + 1 < n; ++k) sizeList.Number(streamSizes[at + k]);
+      at += n;
     }
+    if (!sizeList.data().empty()) s.Byte(kSize).Raw(sizeList.data());
     s.Byte(kCrc).Byte(1);
     for (uint32_t c : streamCrcs) s.U32(c);
     s.Byte(kEnd);
@@ -366,21 +401,20 @@ WrittenArchive WriteWebMediaArchive(const std::vector<ArchiveEntry>& entries, co
     mainStreams = s.data();
   }
   Bytes header = FilesHeader(entries, sizes, mainStreams);
-  uint64_t headerOffset = data.packed();
+  uint64_t headerOffset = packedTotal;
 
   if (key) {
     // The header, names included, goes encrypted like the data, described by
     // an encoded-header record.
-    FolderEncoder encoded(&*key, sink);
-    encoded.Put(header.data(), header.size());
-    encoded.Finish();
+    std::vector<std::unique_ptr<FolderEncoder>> encoded;
+    encoded.push_back(std::make_unique<FolderEncoder>(&*key, sink));
+    encoded[0]->Put(header.data(), header.size());
+    encoded[0]->Finish();
     Writer h;
     h.Byte(kEncodedHeader);
-    h.Byte(kPackInfo).Number(headerOffset).Number(1).Byte(kSize).Number(encoded.packed()).Byte(kEnd);
-    h.Byte(kUnpackInfo);
-    encoded.Describe(h, true);
+    DescribeFolders(h, headerOffset, encoded, true);
     h.Byte(kEnd);
-    headerOffset += encoded.packed();
+    headerOffset += encoded[0]->packed();
     header = h.data();
   }
   sink(header.data(), header.size());
